@@ -1,0 +1,64 @@
+#include "app/aliases.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+
+#include "app/brevanta.h"
+#include "app/sql.h"
+#include "base/run_error.h"
+
+namespace creavelt {
+
+Alias findAlias(Brevanta& brevanta, const QString& name) {
+  QSqlQuery q = execSql(brevanta.db(),
+                        QStringLiteral("SELECT Nome, Tipo, Percorso, Utente FROM Alias WHERE lower(Nome) = lower(?)"),
+                        {name});
+  if (!q.next()) {
+    throw RunError(QStringLiteral("Archivio \"%1\" non configurato: aggiungerlo nella pagina Archivi.").arg(name));
+  }
+  return {q.value(0).toString(), q.value(1).toString().trimmed().toLower(), q.value(2).toString(),
+          q.value(3).toString()};
+}
+
+QSqlDatabase connectOdbc(const QString& connectionName, const QString& connectionString, const QString& user,
+                         const QString& password) {
+  QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+  if (!db.isValid()) db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+  if (db.isOpen()) db.close();
+  db.setDatabaseName(connectionString);
+  db.setUserName(user);
+  db.setPassword(password);
+  if (!db.open()) {
+    throw RunError(QStringLiteral("Connessione alla base dati non riuscita: %1").arg(sqlErrorText(db.lastError())));
+  }
+  return db;
+}
+
+QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name) {
+  const Alias alias = findAlias(brevanta, name);
+  const QString connection = QStringLiteral("alias:") + alias.nome;
+  QSqlDatabase existing = QSqlDatabase::database(connection, false);
+  if (existing.isValid() && existing.isOpen()) return existing;
+  const QString password = brevanta.secrets().read(Secrets::aliasKey(alias.nome));
+  if (alias.tipo == u"sqlite") {
+    if (!QFileInfo::exists(alias.percorso)) {
+      throw RunError(QStringLiteral("Archivio \"%1\": il file %2 non esiste.").arg(alias.nome, alias.percorso));
+    }
+    QSqlDatabase db = existing.isValid() ? existing : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(alias.percorso);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open()) {
+      throw RunError(QStringLiteral("Archivio \"%1\": %2").arg(alias.nome, sqlErrorText(db.lastError())));
+    }
+    return db;
+  }
+  if (alias.tipo == u"odbc") return connectOdbc(connection, alias.percorso, alias.utente, password);
+  if (alias.tipo == u"folder") {
+    throw RunError(QStringLiteral("Archivio \"%1\": tipo di archivio non ancora disponibile (%2).")
+                       .arg(alias.nome, alias.tipo));
+  }
+  throw RunError(QStringLiteral("Archivio \"%1\": tipo \"%2\" sconosciuto (folder, sqlite o odbc).")
+                     .arg(alias.nome, alias.tipo));
+}
+
+}  // namespace creavelt

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace creavelt {
+
+class Brevanta;
+
+// A source alias (Velt, Promek, Wil, Pelk, Tesmora, AdHoc): a row of the table Alias.
+struct Alias {
+  QString nome;
+  QString tipo;      // "folder" (Paradox/dBase tables), "sqlite" (a file), "odbc" (a connection string)
+  QString percorso;  // the folder, the file or the connection string
+  QString utente;
+};
+
+// Reads the alias row `name` (case-insensitive). Throws RunError when there is none.
+Alias findAlias(Brevanta& brevanta, const QString& name);
+
+// Opens a connection to a named source database and returns it. The connection's name is
+// "alias:" + the alias name; an open one is reused. Passwords come from the secrets store.
+// Throws RunError with the driver's own message when the connection fails.
+QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name);
+
+// Opens an ODBC connection from a connection string; `connectionName` names it for reuse.
+QSqlDatabase connectOdbc(const QString& connectionName, const QString& connectionString,
+                         const QString& user = {}, const QString& password = {});
+
+}  // namespace creavelt

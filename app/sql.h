@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace creavelt {
+
+// Thin helpers over QtSql that turn every failure into a RunError carrying the engine's own
+// message. Values are always bound, never pasted into the SQL text.
+
+// Prepares and runs `sql` with positional values (bound in order to "?" or ":name" markers).
+QSqlQuery execSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant scalarSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// A transaction on one connection: committed by commit(), rolled back when destroyed
+// without it.
+class Transaction {
+ public:
+  explicit Transaction(QSqlDatabase db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  QSqlDatabase db_;
+  bool open_ = false;
+};
+
+// "connessione X: <driver message>" style text of a database error.
+QString sqlErrorText(const QSqlError& error);
+
+}  // namespace creavelt

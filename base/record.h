@@ -1,0 +1,55 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+#include "base/money.h"
+
+namespace creavelt {
+
+// A value wider than its fixed-width field. Writers turn it into a RunError that names the
+// document or row, so nothing misaligned is ever written.
+class FieldOverflow : public std::runtime_error {
+ public:
+  FieldOverflow(QString field, QString value, int width)
+      : std::runtime_error("field overflow"), field_(std::move(field)), value_(std::move(value)), width_(width) {}
+  const QString& field() const { return field_; }
+  const QString& value() const { return value_; }
+  int width() const { return width_; }
+  // "importo 12345678901234,00 più lungo di 13 caratteri"
+  QString describe() const;
+
+ private:
+  QString field_;
+  QString value_;
+  int width_;
+};
+
+// Builds one fixed-width record as CP1252 bytes, field by field, left to right.
+class Record {
+ public:
+  // Text(n): the CP1252 bytes of the value, cut or blank-padded to n.
+  Record& text(QStringView value, int width);
+  // A literal, exactly.
+  Record& lit(std::string_view literal);
+  // n copies of c.
+  Record& fill(char c, int width);
+  // A number by a format pattern (see formatNumber), right-aligned and blank-padded to width.
+  // A value whose text is wider than the field throws FieldOverflow named `field`.
+  Record& number(Money value, std::string_view pattern, int width, const char* field);
+  // Any ASCII text right-aligned and blank-padded to width; wider throws FieldOverflow.
+  Record& right(std::string_view value, int width, const char* field);
+  // Any ASCII text that must be exactly `width` bytes, else FieldOverflow.
+  Record& exact(std::string_view value, int width, const char* field);
+
+  const std::string& bytes() const { return bytes_; }
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace creavelt

@@ -1,0 +1,69 @@
+#include "cli/cli_sink.h"
+
+#include <QFileInfo>
+
+#ifdef _WIN32
+#include <io.h>
+#define creavelt_isatty _isatty
+#define creavelt_fileno _fileno
+#else
+#include <unistd.h>
+#define creavelt_isatty isatty
+#define creavelt_fileno fileno
+#endif
+
+namespace creavelt {
+
+CliSink::CliSink(std::FILE* out) : out_(out), terminal_(creavelt_isatty(creavelt_fileno(out)) != 0) {}
+
+void CliSink::clearProgress() {
+  if (progressShown_) {
+    std::fputs("\r\033[K", out_);
+    progressShown_ = false;
+  }
+}
+
+void CliSink::line(const QString& text) {
+  clearProgress();
+  lastLine_ = text;
+  std::fputs(text.toLocal8Bit().constData(), out_);
+  std::fputc('\n', out_);
+  std::fflush(out_);
+}
+
+void CliSink::finish(const QString& finalStatus) {
+  if (lastLine_ != finalStatus) line(finalStatus);
+  clearProgress();
+}
+
+void CliSink::status(const QString& text) {
+  if (text == lastStatus_) return;
+  lastStatus_ = text;
+  line(text);
+}
+
+void CliSink::gaugeMaximum(int maximum) {
+  max_ = maximum;
+  lastPercent_ = -1;
+}
+
+void CliSink::gaugePosition(int position) {
+  if (!terminal_ || max_ <= 0) return;
+  const int percent = static_cast<int>(100LL * std::min(position, max_) / max_);
+  if (percent == lastPercent_) return;
+  lastPercent_ = percent;
+  std::fprintf(out_, "\r\033[K[%3d%%] %d/%d", percent, position, max_);
+  std::fflush(out_);
+  progressShown_ = true;
+}
+
+void CliSink::periodLabels(const QString& from, const QString& to) {
+  line(QStringLiteral("Periodo Estrazione: dalla data %1 alla data %2").arg(from, to));
+}
+
+void CliSink::message(MessageKind kind, const QString& text, const QString& detail) {
+  line(kind == MessageKind::Warning ? QStringLiteral("Attenzione: ") + text : text);
+  if (!detail.isEmpty()) line(QStringLiteral("  ") + QString(detail).replace(u'\n', QStringLiteral("\n  ")));
+}
+
+}  // namespace creavelt

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdio>
+
+#include "app/run_context.h"
+
+namespace creavelt {
+
+// The command line's view of a run: status texts and messages on stderr, and a progress
+// line that rewrites itself when stderr is a terminal.
+class CliSink : public RunSink {
+ public:
+  explicit CliSink(std::FILE* out = stderr);
+  void status(const QString& text) override;
+  void gaugeMaximum(int maximum) override;
+  void gaugePosition(int position) override;
+  void gaugeColor(const QColor&) override {}
+  void periodLabels(const QString& from, const QString& to) override;
+  void message(MessageKind kind, const QString& text, const QString& detail) override;
+  void procediEnabled(bool) override {}
+  // Prints the final status as the last line, unless it already is.
+  void finish(const QString& finalStatus);
+
+ private:
+  void clearProgress();
+  void line(const QString& text);
+  std::FILE* out_;
+  bool terminal_;
+  bool progressShown_ = false;
+  int max_ = 0;
+  int lastPercent_ = -1;
+  QString lastStatus_;
+  QString lastLine_;
+};
+
+}  // namespace creavelt

@@ -1,0 +1,2 @@
+// Placeholder until this folder has sources of its own.
+namespace creavelt {}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace creavelt {
+
+class RunContext;
+
+// The converters of this folder, one per export type.
+void MaestroPro(RunContext& ctx);  // "MAESTRO PRO"
+void rxMSDE(RunContext& ctx);  // "rxMSDE"
+void Dimer(RunContext& ctx);  // "DIMER"
+void Wil2(RunContext& ctx);  // "MMB WIL"
+void ProMEK(RunContext& ctx);  // "ProMEK"
+void Norvane(RunContext& ctx);  // "NORVANE"
+void Sisor(RunContext& ctx);  // "SISORDAW_TS"
+void ProMEK_TS(RunContext& ctx);  // "ProMEK_TS"
+void Tesmora(RunContext& ctx);  // "TESMORA"
+void AdHoc(RunContext& ctx);  // "ADHOC"
+
+}  // namespace creavelt
