@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+
+#include <QDate>
+#include <QString>
+
+#include "journal/journal_document.h"
+
+namespace creavelt {
+
+class RunContext;
+
+// The five header records of FT.DAT.
+enum class HeaderVariant { Plain, PlainBlank, Range, Withholding, Short };
+
+struct HeaderOptions {
+  HeaderVariant variant = HeaderVariant::Plain;
+  // Withholding variant only:
+  QString withholdingAccount;   // ContoRitenuta
+  QString withholdingCode;      // CodiceIvaRitenuta
+  QString headerCode = QStringLiteral("000000");  // "000000" or "054055"
+};
+
+// Writes FT.DAT: one header record, then per document its document record, customer record
+// and counter-entry record (when asked). CP1252, CR LF after each record. The file is
+// staged in the run's output batch and gets its final name only when the run succeeds.
+class JournalWriter {
+ public:
+  JournalWriter() = default;
+  ~JournalWriter();
+
+  // Stages Percorso/FT.DAT and writes the header (today's date, Protocollo from Config).
+  void Open(RunContext& ctx, const HeaderOptions& header);
+  // Writes the document's records. A document that does not fit the layout (more than 5
+  // VAT groups with the withholding group, more than 10 counter entries, a field wider
+  // than its place) throws RunError naming the document; nothing of it is written.
+  void WriteDocument(const JournalDocument& doc);
+  // Flushes and closes the file (still staged).
+  void Close();
+
+  int documentsWritten() const { return documents_; }
+
+  // The records as bytes without CR LF, for the writer's own use and for tests.
+  static std::string headerRecord(const HeaderOptions& header, const QDate& today, const QString& protocollo);
+  static std::string documentRecord(const JournalDocument& doc, const QString& withholdingCode);
+  static std::string customerRecord(const CustomerData& customer);
+  static std::string counterRecord(const JournalDocument& doc);
+
+ private:
+  std::ofstream out_;
+  QString withholdingCode_;
+  int documents_ = 0;
+};
+
+}  // namespace creavelt

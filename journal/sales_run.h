@@ -1,0 +1,106 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "app/mappings.h"
+#include "journal/journal_document.h"
+#include "journal/journal_writer.h"
+
+namespace creavelt {
+
+class RunContext;
+
+// The per-document VAT staging: sums of taxable and tax by VAT code, in the order the codes
+// first appeared (that order is the order of the document's VAT groups, and the last group
+// absorbs the totals difference).
+class VatStaging {
+ public:
+  void clear() { groups_.clear(); }
+  void add(const QString& code, Money taxable, Money tax);
+  // Totals agreement: moves the difference between each total and the staged sum onto the
+  // last group.
+  void agreeTotals(Money taxableTotal, Money taxTotal);
+  bool empty() const { return groups_.empty(); }
+  const std::vector<VatGroup>& groups() const { return groups_; }
+  Money taxableSum() const;
+  Money taxSum() const;
+
+ private:
+  std::vector<VatGroup> groups_;
+};
+
+// Whether a converter writes the two-digit key itself when Raccordo has no usable code.
+enum class VatFallback { None, TwoDigitKey };
+
+// The sales pipeline every FT.DAT converter runs around its own source reading:
+//
+//   SalesRun run(ctx, "Attendere raccolta dati......");   // Riepilogo emptied, status shown
+//   run.openJournal({HeaderVariant::Plain});               // FT.DAT staged, header written
+//   ctx.setGaugeMaximum(n);
+//   for each document:
+//     run.staging().clear();  for each line: run.staging().add(run.vatCode(key, ...), ...)
+//     run.staging().agreeTotals(...)                       // where the source has totals
+//     doc.vatGroups = run.staging().groups();
+//     run.addToRiepilogo(doc.vatGroups, sign, flag);
+//     run.write(doc, CounterRecordRule::...);              // collection by Pagato, rule applied
+//     ctx.stepGauge();
+//   run.finish();  // FT.DAT closed, FT.PDF printed, files committed, mail, "Procedura Terminata."
+//
+// Keys without a usable mapping (converters without fallback) are collected; finish()
+// then fails naming every key and document, and nothing is written.
+class SalesRun {
+ public:
+  SalesRun(RunContext& ctx, const QString& firstStatus);
+  ~SalesRun();
+
+  RunContext& ctx() { return ctx_; }
+
+  // Stages FT.DAT and writes its header.
+  void openJournal(const HeaderOptions& header);
+  JournalWriter& journal() { return journal_; }
+
+  // The accounting VAT code of a source key through Raccordo (CONTABILE). With the
+  // fallback, a missing or blank mapping gives the key itself; without it, the key is
+  // recorded as missing for `documentRef` and returned, and finish() will fail.
+  QString vatCode(const QString& key, VatFallback fallback, const QString& documentRef);
+  // The Raccordo row of a key (for PARTITA), or nullptr.
+  const RaccordoRow* raccordo(const QString& key) const { return raccordo_.find(key); }
+  const AttivitaTable& attivita() const { return attivita_; }
+
+  VatStaging& staging() { return staging_; }
+
+  // Adds sign x each group to Riepilogo, keyed by code (and by flag when the converter fills
+  // one: "S" split payment, "D" deferred, anything else immediate).
+  void addToRiepilogo(const std::vector<VatGroup>& groups, int sign, const QString& flag = {});
+
+  // Sets the collection (Pagato on: CausaleIncasso and the document date unless the
+  // converter set one) and writeCounterRecord by the rule, then writes the document.
+  void write(JournalDocument& doc, CounterRecordRule rule);
+
+  // Ends a successful run: closes FT.DAT (or the converter's own file), prints FT.PDF,
+  // commits the output files, mails them when Invio is on (attachments: the journal file,
+  // then FT.PDF), and shows the final status.
+  void finish(const QString& finalStatus = QStringLiteral("Procedura Terminata."), bool mail = true,
+              const QString& journalFileName = QStringLiteral("FT.DAT"));
+
+ private:
+  void flushRiepilogo();
+  RunContext& ctx_;
+  JournalWriter journal_;
+  RaccordoMap raccordo_;
+  AttivitaTable attivita_;
+  VatStaging staging_;
+  struct Sums {
+    Money taxable;
+    Money tax;
+  };
+  std::map<std::pair<QString, QString>, Sums> riepilogo_;
+  std::map<QString, QStringList> missing_;  // key -> documents
+  bool finished_ = false;
+};
+
+}  // namespace creavelt
