@@ -1,0 +1,103 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <QDate>
+
+#include "sources/files/workbook/workbook.h"
+#include "sources/files/workbook/workbook_data.h"
+
+namespace creavelt {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+// A double as the regional number-to-text rule writes it: 15 significant digits at most,
+// trailing zeros dropped, "," before the decimals; the exponent form only when the value
+// has more than 15 integer digits or is below 0,00001.
+QString numberText(double v) {
+  if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", v);  // d.dddddddddddddde±xx: 15 significant digits
+  const char* p = buf;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::string digits;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int exponent = std::atoi(p + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = negative ? "-" : "";
+  if (exponent >= 15 || exponent < -5) {
+    out += digits[0];
+    if (digits.size() > 1) out += "," + digits.substr(1);
+    out += "E" + std::to_string(exponent);
+  } else if (exponent < 0) {
+    out += "0," + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    const auto intLen = static_cast<std::size_t>(exponent + 1);
+    if (digits.size() <= intLen) {
+      out += digits + std::string(intLen - digits.size(), '0');
+    } else {
+      out += digits.substr(0, intLen) + "," + digits.substr(intLen);
+    }
+  }
+  return QString::fromLatin1(out);
+}
+
+QString dateText(double serial) {
+  double day = std::floor(serial);
+  long long seconds = std::llround((serial - day) * 86400.0);
+  if (seconds >= 86400) {
+    day += 1;
+    seconds -= 86400;
+  }
+  const QDate date = kEpoch.addDays(static_cast<qint64>(day));
+  QString out = date.toString(u"dd/MM/yyyy");
+  if (seconds > 0) {
+    out += QStringLiteral(" %1:%2:%3")
+               .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+               .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+               .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  }
+  return out;
+}
+
+}  // namespace
+
+double serialOf(int year, int month, int day, int seconds) {
+  return static_cast<double>(kEpoch.daysTo(QDate(year, month, day))) + seconds / 86400.0;
+}
+
+QString cellDisplayText(const CellValue& v) {
+  switch (v.kind) {
+    case CellKind::Empty:
+      return {};
+    case CellKind::Number:
+      return numberText(v.number);
+    case CellKind::Date:
+      return dateText(v.number);
+    case CellKind::Boolean:
+      return v.number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case CellKind::Text:
+    case CellKind::Error:
+      return v.text;
+  }
+  return {};
+}
+
+QString cellText(const CellValue& v) {
+  QString t = cellDisplayText(v);
+  if (t.isEmpty()) return t;
+  t.remove(QChar(0xA0));
+  qsizetype b = 0;
+  qsizetype e = t.size();
+  while (b < e && t[b].unicode() <= 0x20) ++b;
+  while (e > b && t[e - 1].unicode() <= 0x20) --e;
+  return (b == 0 && e == t.size()) ? t : t.mid(b, e - b);
+}
+
+}  // namespace creavelt
