@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <QDate>
 #include <QString>
@@ -18,8 +20,8 @@ enum class HeaderVariant { Plain, PlainBlank, Range, Withholding, Short };
 struct HeaderOptions {
   HeaderVariant variant = HeaderVariant::Plain;
   // Withholding variant only:
-  QString withholdingAccount;   // ContoRitenuta
-  QString withholdingCode;      // CodiceIvaRitenuta
+  QString withholdingAccount{};  // ContoRitenuta
+  QString withholdingCode{};     // CodiceIvaRitenuta
   QString headerCode = QStringLiteral("000000");  // "000000" or "054055"
 };
 
@@ -33,6 +35,11 @@ class JournalWriter {
 
   // Stages Percorso/FT.DAT and writes the header (today's date, Protocollo from Config).
   void Open(RunContext& ctx, const HeaderOptions& header);
+  // The same on a path the caller chose (tools, benchmarks): no staging, no Config.
+  // `withholdingCode` is the code of the withholding group of documents that carry one.
+  void Open(const std::filesystem::path& file, const HeaderOptions& header, const QDate& today,
+            const QString& protocollo, const QString& withholdingCode);
+  bool isOpen() const { return out_.is_open(); }
   // Writes the document's records. A document that does not fit the layout (more than 5
   // VAT groups with the withholding group, more than 10 counter entries, a field wider
   // than its place) throws RunError naming the document; nothing of it is written.
@@ -49,7 +56,10 @@ class JournalWriter {
   static std::string counterRecord(const JournalDocument& doc);
 
  private:
+  void write(const std::string& bytes);
   std::ofstream out_;
+  std::filesystem::path path_;
+  std::vector<char> buffer_;
   QString withholdingCode_;
   int documents_ = 0;
 };

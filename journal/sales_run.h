@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "app/mappings.h"
 #include "journal/journal_document.h"
@@ -76,6 +77,8 @@ class SalesRun {
   // Adds sign x each group to Riepilogo, keyed by code (and by flag when the converter fills
   // one: "S" split payment, "D" deferred, anything else immediate).
   void addToRiepilogo(const std::vector<VatGroup>& groups, int sign, const QString& flag = {});
+  // The keys recorded as missing so far, each with its documents.
+  const std::map<QString, QStringList>& missingMappings() const { return missing_; }
 
   // Sets the collection (Pagato on: CausaleIncasso and the document date unless the
   // converter set one) and writeCounterRecord by the rule, then writes the document.
@@ -88,7 +91,10 @@ class SalesRun {
               const QString& journalFileName = QStringLiteral("FT.DAT"));
 
  private:
+  // Writes the accumulated summary to the table Riepilogo in one transaction (the table
+  // then holds exactly the documents added so far).
   void flushRiepilogo();
+  [[noreturn]] void throwMissingMappings() const;
   RunContext& ctx_;
   JournalWriter journal_;
   RaccordoMap raccordo_;
@@ -100,6 +106,8 @@ class SalesRun {
   };
   std::map<std::pair<QString, QString>, Sums> riepilogo_;
   std::map<QString, QStringList> missing_;  // key -> documents
+  bool pagato_ = false;
+  QString causaleIncasso_;
   bool finished_ = false;
 };
 

@@ -1,0 +1,166 @@
+#include "journal/sales_run.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "app/brevanta.h"
+#include "app/config.h"
+#include "app/run_context.h"
+#include "app/sql.h"
+#include "base/dates.h"
+#include "base/run_error.h"
+#include "mail/invia_mail.h"
+#include "riepilogo/riepilogo_report.h"
+
+namespace creavelt {
+
+void VatStaging::add(const QString& code, Money taxable, Money tax) {
+  for (VatGroup& g : groups_) {
+    if (g.code == code) {
+      g.taxable += taxable;
+      g.tax += tax;
+      return;
+    }
+  }
+  groups_.push_back(VatGroup{code, taxable, tax});
+}
+
+void VatStaging::agreeTotals(Money taxableTotal, Money taxTotal) {
+  if (groups_.empty()) return;
+  groups_.back().taxable += taxableTotal - taxableSum();
+  groups_.back().tax += taxTotal - taxSum();
+}
+
+Money VatStaging::taxableSum() const {
+  Money sum;
+  for (const VatGroup& g : groups_) sum += g.taxable;
+  return sum;
+}
+
+Money VatStaging::taxSum() const {
+  Money sum;
+  for (const VatGroup& g : groups_) sum += g.tax;
+  return sum;
+}
+
+SalesRun::SalesRun(RunContext& ctx, const QString& firstStatus)
+    : ctx_(ctx),
+      raccordo_(RaccordoMap::load(ctx.brevanta())),
+      attivita_(AttivitaTable::load(ctx.brevanta())) {
+  ctx_.brevanta().emptyTable(QStringLiteral("Riepilogo"));
+  // A report left by an earlier run must not pass for this run's.
+  ctx_.output().removeStale(QStringLiteral("FT.PDF"));
+  Config& config = ctx_.config();
+  pagato_ = config.flag(u"Pagato");
+  causaleIncasso_ = config.text(u"CausaleIncasso").left(3);
+  ctx_.setStatus(firstStatus);
+  ctx_.setGaugePosition(0);
+}
+
+SalesRun::~SalesRun() {
+  if (finished_) return;
+  // A run that stopped keeps in Riepilogo the documents it processed.
+  try {
+    flushRiepilogo();
+  } catch (...) {
+    // The run is already failing with its own error; this one must not hide it.
+  }
+}
+
+void SalesRun::openJournal(const HeaderOptions& header) { journal_.Open(ctx_, header); }
+
+QString SalesRun::vatCode(const QString& key, VatFallback fallback, const QString& documentRef) {
+  const RaccordoRow* row = raccordo_.find(key);
+  if (row && !row->contabile.trimmed().isEmpty()) return row->contabile;
+  if (fallback == VatFallback::TwoDigitKey) return key;
+  QStringList& docs = missing_[key];
+  if (!docs.contains(documentRef)) docs.append(documentRef);
+  return key;
+}
+
+void SalesRun::addToRiepilogo(const std::vector<VatGroup>& groups, int sign, const QString& flag) {
+  const QString f = flag.left(1);
+  for (const VatGroup& g : groups) {
+    Sums& s = riepilogo_[{g.code, f}];
+    s.taxable += g.taxable * sign;
+    s.tax += g.tax * sign;
+  }
+}
+
+void SalesRun::write(JournalDocument& doc, CounterRecordRule rule) {
+  if (pagato_) {
+    if (!doc.collection) doc.collection = Collection{causaleIncasso_, doc.date};
+  } else {
+    doc.collection.reset();
+  }
+  switch (rule) {
+    case CounterRecordRule::CollectionOnly:
+      doc.counterEntries.clear();
+      doc.writeCounterRecord = pagato_;
+      break;
+    case CounterRecordRule::Always:
+      doc.writeCounterRecord = true;
+      break;
+    case CounterRecordRule::WhenNotEmpty:
+      doc.writeCounterRecord = !doc.counterEntries.empty() || doc.collection.has_value();
+      break;
+    case CounterRecordRule::Never:
+      doc.writeCounterRecord = false;
+      break;
+    case CounterRecordRule::OrdinaryOnly:
+      doc.writeCounterRecord = ctx_.selection().contabilitaOrdinaria;
+      break;
+  }
+  journal_.WriteDocument(doc);
+}
+
+void SalesRun::flushRiepilogo() {
+  QSqlDatabase db = ctx_.brevanta().db();
+  Transaction tx(db);
+  execSql(db, QStringLiteral("DELETE FROM Riepilogo"));
+  QSqlQuery insert(db);
+  insert.prepare(QStringLiteral("INSERT INTO Riepilogo (Iva, Flag, Imponibile, Imposta) VALUES (?, ?, ?, ?)"));
+  for (const auto& [key, sums] : riepilogo_) {
+    insert.bindValue(0, key.first);
+    insert.bindValue(1, key.second);
+    insert.bindValue(2, static_cast<qlonglong>(sums.taxable.raw()));
+    insert.bindValue(3, static_cast<qlonglong>(sums.tax.raw()));
+    if (!insert.exec()) {
+      throw RunError(QStringLiteral("Errore di scrittura della tabella Riepilogo: %1").arg(sqlErrorText(insert.lastError())));
+    }
+  }
+  tx.commit();
+}
+
+void SalesRun::throwMissingMappings() const {
+  QStringList lines;
+  for (const auto& [key, docs] : missing_) {
+    lines << QStringLiteral("Codice \"%1\": %2").arg(key, docs.join(QStringLiteral(", ")));
+  }
+  throw RunError(QStringLiteral("Codici Iva senza corrispondenza nella tabella Raccordo. "
+                                "Completare la tabella e ripetere l'elaborazione.\n") +
+                 lines.join(u'\n'));
+}
+
+void SalesRun::finish(const QString& finalStatus, bool mail, const QString& journalFileName) {
+  // Nothing final is written while a mapping is missing: the user completes Raccordo and
+  // runs again.
+  if (!missing_.empty()) throwMissingMappings();
+  if (journal_.isOpen()) journal_.Close();
+
+  flushRiepilogo();
+  const std::filesystem::path pdf = ctx_.output().stage(QStringLiteral("FT.PDF"));
+  exportRiepilogo(ctx_, pdf);
+
+  OutputBatch& output = ctx_.output();
+  const QString journalPath = QString::fromStdU16String(output.finalPath(journalFileName).u16string());
+  const QString pdfPath = QString::fromStdU16String(output.finalPath(QStringLiteral("FT.PDF")).u16string());
+  output.commit();
+  finished_ = true;
+
+  if (mail && ctx_.config().flag(u"Invio")) InviaMail(ctx_, {journalPath, pdfPath});
+  ctx_.setStatus(finalStatus);
+}
+
+}  // namespace creavelt
