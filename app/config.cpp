@@ -91,7 +91,7 @@ void Config::set(QStringView name, const QString& value) {
       stored = static_cast<qlonglong>(n.value_or(0));
       break;
     }
-    default: stored = value;
+    default: stored = value.isNull() ? QStringLiteral("") : value;  // an empty text, never NULL
   }
   execSql(db_, QStringLiteral("UPDATE Config SET \"%1\" = ?").arg(f->name), {stored});
 }

@@ -14,6 +14,17 @@ endfunction()
 # creavelt_test(NAME SOURCES... DEPS ...): one GoogleTest binary registered with CTest.
 function(creavelt_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  # While a test is being written its sources may not all exist yet: skip it with a warning
+  # in a developer's tree, but never in CI, where a missing source is an error.
+  foreach(src IN LISTS ARG_SOURCES)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+      if(DEFINED ENV{CI})
+        message(FATAL_ERROR "${name}: missing source ${src}")
+      endif()
+      message(WARNING "${name}: skipped, missing source ${src}")
+      return()
+    endif()
+  endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE

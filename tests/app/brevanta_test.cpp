@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/brevanta.h"
+#include "app/sql.h"
+#include "app/table_csv.h"
+#include "base/run_error.h"
+
+using namespace creavelt;
+
+TEST(Brevanta, NewDatabaseIsSeededAndAnExistingOneKeepsItsSettings) {
+  QTemporaryDir dir;
+  {
+    Brevanta b(dir.path());
+    EXPECT_EQ(b.config().text(u"Modello"), "FATTURE SDI");
+    EXPECT_EQ(b.config().text(u"Pagato"), "False");
+    EXPECT_EQ(b.config().text(u"porta"), "25");  // names match without regard to case
+    b.config().set(u"Utente", QStringLiteral("Rossi S.r.l."));
+    b.config().set(u"SSL", QStringLiteral("True"));
+    b.config().set(u"Porta", QStringLiteral("587"));
+    execSql(b.db(), "INSERT INTO Raccordo (IVA, CONTABILE, PARTITA) VALUES ('22', '22', '410001')");
+  }
+  Brevanta again(dir.path());
+  EXPECT_EQ(again.config().text(u"Utente"), "Rossi S.r.l.");
+  EXPECT_TRUE(again.config().flag(u"SSL"));
+  EXPECT_EQ(again.config().integer(u"Porta"), 587);
+  EXPECT_EQ(scalarSql(again.db(), "SELECT COUNT(*) FROM Raccordo").toInt(), 1);
+  EXPECT_EQ(scalarSql(again.db(), "SELECT COUNT(*) FROM Config").toInt(), 1);
+}
+
+TEST(Brevanta, BadValuesAndUnknownFieldsChangeNothing) {
+  QTemporaryDir dir;
+  Brevanta b(dir.path());
+  EXPECT_THROW(b.config().set(u"Nessuno", QStringLiteral("x")), RunError);
+  EXPECT_THROW(b.config().text(u"Nessuno"), RunError);
+  EXPECT_THROW(b.config().set(u"Invio", QStringLiteral("forse")), RunError);
+  EXPECT_THROW(b.config().set(u"Porta", QStringLiteral("25a")), RunError);
+  EXPECT_EQ(b.config().text(u"Invio"), "False");
+  EXPECT_EQ(b.config().text(u"Porta"), "25");
+}
+
+TEST(Brevanta, PasswordLivesOnlyInTheOwnerReadableSecretsFile) {
+  QTemporaryDir dir;
+  {
+    Brevanta b(dir.path());
+    b.config().set(u"Password", QStringLiteral("s3greta!"));
+    EXPECT_EQ(b.config().text(u"Password"), "s3greta!");
+  }
+  QFile db(QDir(dir.path()).filePath("brevanta.sqlite"));
+  ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(db.readAll().contains("s3greta!"));
+  const auto perms = QFile::permissions(QDir(dir.path()).filePath("segreti.json"));
+  EXPECT_TRUE(perms & QFileDevice::ReadOwner);
+  EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+}
+
+TEST(Brevanta, CorruptFileIsReportedAndLeftAlone) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath("brevanta.sqlite");
+  const QByteArray garbage(4096, 'x');
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(garbage);
+  }
+  try {
+    Brevanta b(dir.path());
+    FAIL() << "a corrupt database must not open";
+  } catch (const RunError& e) {
+    EXPECT_TRUE(e.message().contains("danneggiato")) << e.message().toStdString();
+  }
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), garbage);
+}
+
+TEST(Brevanta, DataFolderThatCannotBeCreatedIsAClearError) {
+  QTemporaryDir dir;
+  const QString blocker = QDir(dir.path()).filePath("file");
+  QFile(blocker).open(QIODevice::WriteOnly);
+  EXPECT_THROW(Brevanta b(blocker + "/dati"), RunError);
+}
+
+TEST(TableCsv, ParsesQuotesLineBreaksAndReportsMalformedLines) {
+  const CsvRows rows = parseCsv(QStringLiteral("\xFEFF" "a,b\r\n\"x,1\",\"he said \"\"hi\"\"\"\n\"two\nlines\",\n"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1], (QStringList{"x,1", "he said \"hi\""}));
+  EXPECT_EQ(rows[2], (QStringList{"two\nlines", ""}));
+  try {
+    parseCsv(QStringLiteral("a,b\n1,2\n\"open,3\n"));
+    FAIL();
+  } catch (const RunError& e) {
+    EXPECT_TRUE(e.message().contains("riga 3")) << e.message().toStdString();
+  }
+  EXPECT_THROW(parseCsv(QStringLiteral("\"a\"b,c\n")), RunError);
+}
+
+TEST(TableCsv, ImportReplacesOrAppendsAndABadFileChangesNothing) {
+  QTemporaryDir dir;
+  Brevanta b(dir.path());
+  EXPECT_EQ(importTable(b, "Raccordo", "IVA,CONTABILE,PARTITA\r\n22,22,410001\r\n04,04,\r\n", false), 2);
+  EXPECT_EQ(importTable(b, "raccordo", "contabile,iva\n10,10\n", true), 1);  // any order and case
+  EXPECT_EQ(exportTable(b, "Raccordo"),
+            "IVA,CONTABILE,PARTITA\r\n22,22,410001\r\n04,04,\r\n10,10,\r\n");
+  const QByteArray before = exportTable(b, "Raccordo");
+  EXPECT_THROW(importTable(b, "Raccordo", "IVA,CONTABILE\n22,22\n\"x,1\n", false), RunError);
+  EXPECT_THROW(importTable(b, "Raccordo", "IVA,Sconosciuto\n22,1\n", false), RunError);
+  EXPECT_THROW(importTable(b, "Raccordo", "IVA,CONTABILE\n22\n", false), RunError);
+  EXPECT_THROW(importTable(b, "Config", "Utente\nx\n", false), RunError);
+  EXPECT_EQ(exportTable(b, "Raccordo"), before);
+}
