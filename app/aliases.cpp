@@ -34,11 +34,16 @@ QSqlDatabase connectOdbc(const QString& connectionName, const QString& connectio
   return db;
 }
 
-QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name) {
+QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name) { return connectAlias(brevanta, name, {}); }
+
+QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name, const std::vector<SourceTable>& tables) {
   const Alias alias = findAlias(brevanta, name);
   const QString connection = QStringLiteral("alias:") + alias.nome;
+  // A folder is read afresh at every connection: the files may have changed since the last run.
+  if (alias.tipo == u"folder") return loadFolderAlias(connection, alias.nome, alias.percorso, tables);
   QSqlDatabase existing = QSqlDatabase::database(connection, false);
-  if (existing.isValid() && existing.isOpen()) return existing;
+  // Reused only while it still points where the alias does (the row may have changed).
+  if (existing.isValid() && existing.isOpen() && existing.databaseName() == alias.percorso) return existing;
   const QString password = brevanta.secrets().read(Secrets::aliasKey(alias.nome));
   if (alias.tipo == u"sqlite") {
     if (!QFileInfo::exists(alias.percorso)) {
@@ -53,10 +58,6 @@ QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name) {
     return db;
   }
   if (alias.tipo == u"odbc") return connectOdbc(connection, alias.percorso, alias.utente, password);
-  if (alias.tipo == u"folder") {
-    throw RunError(QStringLiteral("Archivio \"%1\": tipo di archivio non ancora disponibile (%2).")
-                       .arg(alias.nome, alias.tipo));
-  }
   throw RunError(QStringLiteral("Archivio \"%1\": tipo \"%2\" sconosciuto (folder, sqlite o odbc).")
                      .arg(alias.nome, alias.tipo));
 }

@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "app/filetables/folder_alias.h"
+
 namespace creavelt {
 
 class Brevanta;
@@ -22,6 +24,9 @@ Alias findAlias(Brevanta& brevanta, const QString& name);
 // "alias:" + the alias name; an open one is reused. Passwords come from the secrets store.
 // Throws RunError with the driver's own message when the connection fails.
 QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name);
+// The same, naming the tables a converter reads: a folder alias loads only these (with
+// their indexes) into its in-memory database; the other kinds ignore the list.
+QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name, const std::vector<SourceTable>& tables);
 
 // Opens an ODBC connection from a connection string; `connectionName` names it for reuse.
 QSqlDatabase connectOdbc(const QString& connectionName, const QString& connectionString,

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace creavelt {
+
+class FileTable;
+
+// A table a converter reads from a folder alias, with the indexes its parameterised queries
+// need ("numreg", "pnnumrer,pndatcom": columns of one index, comma-separated).
+struct SourceTable {
+  QString name;
+  QStringList indexes = {};
+};
+
+// Loads tables of a folder of Paradox/dBase files into a fresh in-memory SQLite database
+// on the connection `connectionName` (an earlier database of that connection is dropped,
+// so every run sees the files as they are now), and returns it.
+//
+// Each table keeps the name its file gives it (vendite.db -> vendite) and its field names.
+// Values: text as TEXT (trailing blanks of dBase fields removed, empty kept as ''), whole
+// numbers as INTEGER, other numbers as REAL, currency as REAL in currency units (already
+// rounded to 1/10000 by the reader, so Money::fromDouble gives the stored value back
+// exactly, as it does for a SQLite or ODBC copy of the same table), dates as ISO text
+// 'yyyy-mm-dd', times 'hh:mm:ss', timestamps 'yyyy-mm-dd hh:mm:ss', logicals 0/1, bytes as
+// BLOB. With `tables` empty, every .db and .dbf of the folder is loaded.
+// Throws RunError naming the alias for a missing folder or table, and the reader's error
+// for a damaged file.
+QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& aliasName, const QString& folder,
+                             const std::vector<SourceTable>& tables);
+
+// Creates `table` in `db` from an open file table and copies its rows.
+void copyIntoSqlite(QSqlDatabase db, FileTable& table, const QString& tableName);
+
+// The converters' SQL texts name some tables with their file extension ("mov_vend.dbf",
+// "tmpfat.db"); every kind of alias knows them without it. This maps such references to
+// the bare name and changes nothing else.
+QString mapTableReferences(const QString& sql);
+
+}  // namespace creavelt
