@@ -33,6 +33,9 @@ QFont reportFont(double points, QFont::Weight weight, bool bold = false) {
   QFont f(QStringLiteral("Segoe UI"));
   f.setPointSizeF(points);
   f.setWeight(bold ? QFont::Bold : weight);
+  // Without shaping no ligature glyph replaces "ff" in "differita", so the text of the PDF
+  // can be searched and copied as it reads.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 
