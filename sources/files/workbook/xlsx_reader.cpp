@@ -70,8 +70,9 @@ class Package {
 // A streaming XML reader over one part; element names are compared without their prefix.
 class Xml {
  public:
-  Xml(const QString& path, const QString& part, const QByteArray& data) : path_(path), part_(part) {
-    r_ = xmlReaderForMemory(data.constData(), static_cast<int>(data.size()), nullptr, nullptr,
+  // The reader reads from `data` as it goes, so the bytes are kept here.
+  Xml(const QString& path, const QString& part, QByteArray data) : path_(path), part_(part), data_(std::move(data)) {
+    r_ = xmlReaderForMemory(data_.constData(), static_cast<int>(data_.size()), nullptr, nullptr,
                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     if (!r_) throwUnreadable(path_, QStringLiteral("parte %1 non leggibile").arg(part_));
   }
@@ -118,6 +119,7 @@ class Xml {
  private:
   QString path_;
   QString part_;
+  QByteArray data_;
   xmlTextReaderPtr r_ = nullptr;
 };
 

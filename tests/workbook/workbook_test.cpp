@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "base/run_error.h"
+#include "sources/files/workbook/workbook.h"
+
+using namespace creavelt;
+
+namespace {
+
+QString data(const char* name) { return QStringLiteral(CREAVELT_TEST_DATA "/") + QString::fromUtf8(name); }
+
+QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+  const QString path = dir.filePath(QString::fromUtf8(name));
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  return path;
+}
+
+struct Expected {
+  int sheet, row, column;
+  const char* text;
+};
+
+void expectCells(const Workbook& wb, std::initializer_list<Expected> cells) {
+  for (const Expected& e : cells) {
+    EXPECT_EQ(wb.text(e.sheet, e.row, e.column), QString::fromUtf8(e.text))
+        << "sheet " << e.sheet << " row " << e.row << " column " << e.column;
+  }
+}
+
+}  // namespace
+
+// The same cells written by two independent writers read as the same texts.
+TEST(Workbook, OpenpyxlAndXlwtCellsReadAsItalianText) {
+  for (const char* name : {"cells_openpyxl.xlsx", "cells_xlwt.xls"}) {
+    SCOPED_TRACE(name);
+    const Workbook wb(data(name));
+    ASSERT_EQ(wb.sheetCount(), 2);
+    EXPECT_EQ(wb.sheetName(1), QStringLiteral("Movimenti"));
+    EXPECT_EQ(wb.activeSheet(), 1);
+    expectCells(wb, {{1, 1, 1, "1234,5"},
+                     {1, 1, 2, "42"},
+                     {1, 1, 3, "03/04/2015"},
+                     {1, 1, 4, "BONIFICODEL 03.04.15"},
+                     {1, 1, 5, ""},
+                     {1, 1, 6, "-0,25"},
+                     {1, 2, 2, "123456789012,34"},
+                     {1, 2, 4, "0,3"},
+                     {1, 2, 5, "testo"},
+                     {1, 9, 9, ""},
+                     {2, 1, 1, "foglio due"},
+                     {3, 1, 1, ""}});
+    EXPECT_EQ(wb.text(1, 1), QStringLiteral("1234,5"));  // the active sheet
+    EXPECT_EQ(wb.value(1, 1, 3).kind, CellKind::Date);
+    EXPECT_EQ(wb.value(1, 1, 1).kind, CellKind::Number);
+    EXPECT_EQ(wb.lastRow(1), 2);
+  }
+  const Workbook x(data("cells_openpyxl.xlsx"));
+  EXPECT_EQ(x.text(1, 2, 1), QStringLiteral("True"));
+  EXPECT_EQ(x.text(1, 2, 3), QStringLiteral("03/04/2015 10:30:00"));
+}
+
+TEST(Workbook, RealSampleFiles) {
+  {
+    const Workbook wb(data("date.xlsx"));
+    expectCells(wb, {{1, 1, 1, "01/01/2021"}, {1, 1, 2, "15"}, {1, 2, 1, "02/01/2021"}});
+  }
+  for (const char* name : {"date.xls", "date_1904.xls"}) {
+    SCOPED_TRACE(name);
+    const Workbook wb(data(name));
+    expectCells(wb, {{1, 1, 1, "01/01/2021"}, {1, 1, 2, "15"}, {1, 2, 1, "02/01/2021"}, {1, 3, 2, "17"}});
+  }
+  {
+    const Workbook wb(data("issues.xlsx"));
+    ASSERT_EQ(wb.sheetCount(), 6);
+    EXPECT_EQ(wb.sheetName(3), QStringLiteral("issue2"));
+    // datatypes: number, decimal, cached formula text, cached boolean, shared string, date.
+    expectCells(wb, {{1, 1, 1, "1"},
+                     {1, 2, 1, "1,5"},
+                     {1, 3, 1, "ab"},
+                     {1, 4, 1, "False"},
+                     {1, 5, 1, "test"},
+                     {1, 6, 1, "20/10/2016"},
+                     {3, 3, 2, "c"},
+                     {4, 1, 1, "0,5"},
+                     {6, 2, 1, "<"},
+                     {6, 8, 1, "àâéêèçöïî«»"}});
+  }
+  {
+    const Workbook wb(data("inlineStr_cdata.xlsx"));
+    expectCells(wb, {{1, 1, 1, "Hello CDATA"}, {1, 1, 2, "World"}, {1, 2, 1, "12345"}, {1, 2, 2, "NormalText"}});
+    EXPECT_EQ(wb.value(1, 2, 1).kind, CellKind::Text);
+  }
+  {
+    const Workbook wb(data("sst_continue.xls"));
+    EXPECT_EQ(wb.text(1, 136, 1), QStringLiteral("New CONTINUE block"));
+  }
+  {
+    const Workbook wb(data("formula-date-format.xls"));  // 1904 date system
+    EXPECT_EQ(wb.text(1, 1), QStringLiteral("27/02/2017"));
+  }
+}
+
+// Cached formula values, shared strings, a custom date format and the saved active sheet,
+// written by libxlsxwriter.
+TEST(Workbook, XlsxwriterFormulasDatesAndActiveSheet) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("f.xlsx"));
+  lxw_workbook* book = workbook_new(path.toUtf8().constData());
+  lxw_worksheet* first = workbook_add_worksheet(book, "Uno");
+  lxw_worksheet* second = workbook_add_worksheet(book, "Due");
+  lxw_format* date = workbook_add_format(book);
+  format_set_num_format(date, "d mmmm yyyy");
+  lxw_format* money = workbook_add_format(book);
+  format_set_num_format(money, "#,##0.00 \"EUR\"");
+  worksheet_write_number(first, 0, 0, 98.5, nullptr);
+  worksheet_write_formula_num(first, 0, 1, "=A1*2", nullptr, 197);
+  worksheet_write_formula_str(first, 0, 2, "=\"x\"&\"y\"", nullptr, "xy");
+  worksheet_write_number(second, 0, 0, 42097, date);
+  worksheet_write_number(second, 0, 1, 1234567.891, money);
+  worksheet_write_string(second, 1, 0, "  condiviso  ", nullptr);
+  worksheet_write_string(second, 2, 0, "  condiviso  ", nullptr);
+  worksheet_write_number(second, 3, 0, 1e20, nullptr);
+  worksheet_write_number(second, 3, 1, 0.000001, nullptr);
+  worksheet_write_number(second, 3, 2, 1.0 / 3.0, nullptr);
+  worksheet_activate(second);
+  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+  const Workbook wb(path);
+  EXPECT_EQ(wb.activeSheet(), 2);
+  EXPECT_EQ(wb.text(1, 1), QStringLiteral("03/04/2015"));  // active sheet "Due"
+  expectCells(wb, {{1, 1, 1, "98,5"},
+                   {1, 1, 2, "197"},
+                   {1, 1, 3, "xy"},
+                   {2, 1, 2, "1234567,891"},
+                   {2, 2, 1, "condiviso"},
+                   {2, 3, 1, "condiviso"},
+                   {2, 4, 1, "1E20"},
+                   {2, 4, 2, "1E-6"},
+                   {2, 4, 3, "0,333333333333333"}});
+}
+
+TEST(Workbook, DelimitedTextWithQuotesBomAndDetectedDelimiter) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"semicolon.csv", "\xEF\xBB\xBF" "Data;Importo;Descrizione\r\n03/04/2015;1,5;\"a;b \"\"c\"\"\"\r\n"},
+      {"comma.csv", "Data,Importo,Descrizione\n03/04/2015,\"1,5\",\"a;b \"\"c\"\"\"\n"},
+      {"tab.csv", "Data\tImporto\tDescrizione\n03/04/2015\t1,5\t\"a;b \"\"c\"\"\"\n"},
+      // a decimal comma in a ";" file does not pass for the delimiter
+      {"decimals.csv", "Data;Importo;Descrizione\n03/04/2015;1,5;a;b \"c\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Workbook wb(writeFile(dir, c.name, c.bytes));
+    EXPECT_EQ(wb.sheetCount(), 1);
+    expectCells(wb, {{1, 1, 1, "Data"}, {1, 2, 1, "03/04/2015"}, {1, 2, 2, "1,5"}, {1, 3, 1, ""}});
+    if (QByteArray(c.name) != "decimals.csv") {
+      EXPECT_EQ(wb.text(1, 2, 3), QStringLiteral("a;b \"c\""));
+    }
+  }
+  // A quoted field spanning lines, an empty line, CP1252 text.
+  const Workbook wb(writeFile(dir, "multi.csv", "A;B\n\"riga\nseconda\";\xe0 \xa0\n\nfine;x\n"));
+  expectCells(wb, {{1, 2, 1, "riga\nseconda"}, {1, 2, 2, "à"}, {1, 3, 1, ""}, {1, 4, 1, "fine"}});
+}
+
+TEST(Workbook, UnreadableFilesNameTheFile) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("manca.xlsx"));
+  const QString broken = writeFile(dir, "rotto.xlsx", QByteArray("PK\x03\x04garbage", 12));
+  const QString binary = writeFile(dir, "binario.xls", QByteArray("\x01\x02\0\x03", 4));
+  const QString ole = writeFile(dir, "finto.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not really", 20));
+  for (const QString& path : {missing, broken, binary, ole}) {
+    try {
+      Workbook wb(path);
+      ADD_FAILURE() << "opened " << path.toStdString();
+    } catch (const RunError& e) {
+      EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
+    }
+  }
+}
+
+TEST(Workbook, CellTextRules) {
+  struct Case {
+    CellValue value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{CellKind::Number, 1234.5, {}}, "1234,5"},
+      {{CellKind::Number, -0.0, {}}, "0"},
+      {{CellKind::Number, 100, {}}, "100"},
+      {{CellKind::Number, 0.00001, {}}, "0,00001"},
+      {{CellKind::Number, 999999999999999, {}}, "999999999999999"},
+      {{CellKind::Number, 1234567890123456, {}}, "1,23456789012346E15"},
+      {{CellKind::Number, 0.1 + 0.2, {}}, "0,3"},
+      {{CellKind::Number, -98.505, {}}, "-98,505"},
+      {{CellKind::Date, 42097, {}}, "03/04/2015"},
+      {{CellKind::Date, 42097.99999999, {}}, "04/04/2015"},
+      {{CellKind::Text, 0, QStringLiteral("\t\u00a0 a\u00a0b \r\n")}, "ab"},
+      {{CellKind::Boolean, 0, {}}, "False"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cellText(c.value), QString::fromUtf8(c.text)) << c.text;
+}
