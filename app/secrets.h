@@ -7,9 +7,10 @@ namespace creavelt {
 // Passwords (the SMTP password, the source aliases' passwords) live here, never in Config
 // and never in a log or on screen.
 //
-// The store is a file in the data folder that only the user can read (permissions set
-// through Qt, so it holds on every platform Qt supports). Each write rewrites the file
-// whole under a temporary name and renames it, so a crash never leaves half a store.
+// A password goes to the platform credential store (QtKeychain) where one runs; otherwise,
+// and to remember which entries are there, to a file in the data folder that only the user
+// can read (permissions set through Qt, so it holds on every platform Qt supports). Each
+// write rewrites the file whole under a temporary name and renames it.
 class Secrets {
  public:
   static constexpr const char* kSmtpPassword = "smtp";
