@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -237,7 +238,10 @@ int cmdRun(Brevanta& b, const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // A sales run paints FT.PDF with QPainter, which needs a GUI application; without a
+  // display the command line uses the offscreen platform unless told otherwise.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("creavelt"));
   QStringList args = app.arguments().mid(1);
 
