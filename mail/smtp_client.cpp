@@ -61,6 +61,7 @@ struct Conversation {
 };
 
 int onCurlDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;  // the message itself
   auto& c = *static_cast<Conversation*>(user);
   const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
   switch (type) {
@@ -226,7 +227,9 @@ void sendMail(const SmtpSettings& s, const MailMessage& message, const std::func
   checkAttachments(message.attachments);
   if (!s.caFile.isEmpty() && !QFileInfo(s.caFile).isReadable())
     throw MailError(QStringLiteral("File dei certificati non trovato: %1").arg(s.caFile));
-  if (message.from.address.isEmpty() || !isUsableAddress(message.from.address))
+  if (message.from.address.isEmpty())
+    throw MailError(QStringLiteral("Nome utente non indicato: è l'indirizzo del mittente."));
+  if (!isUsableAddress(message.from.address))
     throw MailError(QStringLiteral("Il nome utente \"%1\" non è un indirizzo di posta valido per il mittente.")
                         .arg(message.from.address));
   const QByteArray url = smtpUrl(s);

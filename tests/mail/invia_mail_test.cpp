@@ -344,6 +344,8 @@ TEST_F(InviaMailTest, EveryFailureIsReportedAndTheRunGoesOn) {
       {"missing CA file", Mode::StartTls,
        [](Config& c, QStringList&) { c.set(u"CertificatoCA", "/nonexistent/ca.pem"); },
        "File dei certificati non trovato: /nonexistent/ca.pem", false},
+      {"no sender", Mode::StartTls, [](Config& c, QStringList&) { c.set(u"User", ""); },
+       "Nome utente non indicato", false},
       {"recipient field", Mode::StartTls, [](Config& c, QStringList&) { c.set(u"Mail", "contabilita"); },
        "Indirizzo del destinatario non valido: contabilita", false},
   };
