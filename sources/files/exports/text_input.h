@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "base/money.h"
+#include "base/run_error.h"
+
+namespace creavelt {
+
+// The text export of another invoicing program, read whole and split into lines.
+//
+// Exporting programs write either UTF-8 (with or without a BOM) or the Windows code page;
+// the bytes decide: a UTF-8 BOM, or valid UTF-8 that holds non-ASCII characters, is UTF-8,
+// anything else is CP1252. Lines end in CR LF or LF; a final line end adds no empty line.
+class TextSource {
+ public:
+  // Reads the file. A missing or unreadable file is a RunError naming it.
+  static TextSource open(const QString& path);
+  static TextSource fromBytes(const QString& path, const QByteArray& bytes);
+
+  const QString& path() const { return path_; }
+  QString fileName() const;
+  int lineCount() const { return static_cast<int>(lines_.size()); }
+  // 0-based index; error messages number lines from 1.
+  const QString& line(int index) const { return lines_[index]; }
+  const QStringList& lines() const { return lines_; }
+
+ private:
+  QString path_;
+  QStringList lines_;
+};
+
+// Decodes export bytes by the rule above.
+QString decodeExportText(const QByteArray& bytes);
+// Splits text at LF, dropping the CR of CR LF; a final line end adds no empty line.
+QStringList splitExportLines(const QString& text);
+
+// Where a value was read: the file, the line (from 1) and the field, so that an error
+// tells the user exactly what to fix in the export.
+struct SourcePlace {
+  QString file;
+  int line = 0;
+  QString field;
+};
+
+// "File X, riga N, campo F: <problem>"
+RunError sourceError(const SourcePlace& where, const QString& problem);
+
+// The characters at 1-based positions from..to of a fixed-position record. A record that
+// ends before `to` is an error naming the field.
+QString positions(const QString& record, int from, int to, const SourcePlace& where);
+
+// Converters of source text. Each throws the conversion error naming the place.
+//
+// An amount written with "." before the decimals (the exports' style; "," is read the same
+// way), blanks around it, a sign in front or a trailing "-" for negative values.
+Money amountDot(QString text, const SourcePlace& where);
+// An amount written the Italian way ("1.234,56": "." groups thousands).
+Money amountItalian(const QString& text, const SourcePlace& where);
+// A whole number (blanks around it and a sign allowed).
+std::int64_t wholeNumber(const QString& text, const SourcePlace& where);
+// A day/month/year date ("/", "-" or "." between the parts).
+QDate dayMonthYear(const QString& text, const SourcePlace& where);
+// An ISO date yyyy-mm-dd.
+QDate isoDate(const QString& text, const SourcePlace& where);
+
+// The five predefined XML entities and numeric character references replaced by their
+// characters (exports that are read as lines still escape "&", "<" and quotes).
+QString decodeXmlEntities(const QString& text);
+
+// Exports written as one XML element per line, read as text lines.
+// Whether the line (blanks around it ignored) opens element `tag`: "<Tag>", "<Tag ...>" or "<Tag/>".
+bool opensElement(QStringView line, QStringView tag);
+// The value of a one-line element "<Tag attr="...">value</Tag>": the text between the first ">"
+// and the last "</", entities decoded; the text after the first ">" when there is no closing tag.
+QString lineElementValue(QStringView line);
+
+}  // namespace creavelt

@@ -1,0 +1,135 @@
+// "WINCAR": one fixed-position record per document, "FI" for an invoice and "NC" for a
+// credit note, each with up to five VAT groups.
+//
+// The records are put in order of their identifier first (positions 3-14), and for one
+// identifier "FI" before "NC", letter case ignored. The order is made in memory: nothing
+// is left in the output folder but the output files.
+
+#include <algorithm>
+#include <vector>
+
+#include "app/run_context.h"
+#include "base/dates.h"
+#include "journal/sales_run.h"
+#include "sources/files/converters.h"
+#include "sources/files/exports/export_common.h"
+#include "sources/files/exports/text_input.h"
+
+namespace creavelt {
+
+namespace {
+
+constexpr int kGroups = 5;
+
+struct SortedLine {
+  QString sortText;  // identifier + type + the rest
+  int index = 0;     // in the file
+};
+
+std::vector<SortedLine> sortedLines(const TextSource& source) {
+  std::vector<SortedLine> lines;
+  lines.reserve(source.lineCount());
+  for (int i = 0; i < source.lineCount(); ++i) {
+    const QString& l = source.line(i);
+    lines.push_back({l.mid(2, 12) + l.left(2) + l.mid(14), i});
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const SortedLine& a, const SortedLine& b) {
+    return a.sortText.compare(b.sortText, Qt::CaseInsensitive) < 0;
+  });
+  return lines;
+}
+
+class WincarRecord {
+ public:
+  WincarRecord(const TextSource& source, int index) : text_(source.line(index)), file_(source.fileName()), line_(index + 1) {}
+  SourcePlace place(const QString& field) const { return {file_, line_, field}; }
+  QString at(int from, int to, const QString& field) const { return positions(text_, from, to, place(field)); }
+  Money amount(int from, int to, const QString& field) const { return amountDot(at(from, to, field), place(field)); }
+  int line() const { return line_; }
+
+ private:
+  const QString& text_;
+  QString file_;
+  int line_;
+};
+
+// The date at 15-24: day-month-year, or year-month-day when it starts with the year.
+QDate recordDate(const WincarRecord& r) {
+  const QString field = QStringLiteral("data documento");
+  const QString text = r.at(15, 24, field).trimmed();
+  if (text.size() == 10 && text[4] == u'-') return isoDate(text, r.place(field));
+  return dayMonthYear(text, r.place(field));
+}
+
+}  // namespace
+
+void Wincar(RunContext& ctx) {
+  SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
+  const TextSource source = TextSource::open(sourcePathSetting(ctx));
+  const QString file = source.fileName();
+
+  ctx.setStatus(QStringLiteral("Ordinamento documenti..."));
+  const std::vector<SortedLine> lines = sortedLines(source);
+  ctx.setGaugeMaximum(static_cast<int>(lines.size()));
+
+  run.openJournal(headerOf(HeaderVariant::Short));
+  const QString activity = activityOfInvoices(ctx);
+
+  QDate first;
+  QDate last;
+  for (const SortedLine& sorted : lines) {
+    const QString& line = source.line(sorted.index);
+    const bool invoice = line.startsWith(u"FI");
+    if (!invoice && !line.startsWith(u"NC")) {
+      ctx.stepGauge();
+      continue;
+    }
+    const WincarRecord r(source, sorted.index);
+    const int sign = invoice ? +1 : -1;
+
+    JournalDocument doc;
+    const QString numberField = QStringLiteral("numero documento");
+    doc.number = documentNumberText(Money::fromUnits(wholeNumber(r.at(3, 12, numberField), r.place(numberField))));
+    doc.date = recordDate(r);
+    ctx.setStatus(QStringLiteral("Data ") + formatDate(doc.date));
+    if (!first.isValid() || doc.date < first) first = doc.date;
+    if (!last.isValid() || doc.date > last) last = doc.date;
+    doc.isCreditNote = !invoice;
+    const QString liabilityField = QStringLiteral("esigibilità");
+    const bool split = wholeNumber(r.at(25, 31, liabilityField), r.place(liabilityField)) == 905;
+    doc.liability = split ? (invoice ? u'J' : u'K') : u'N';
+    doc.activity = activity;
+
+    run.staging().clear();
+    for (int k = 1; k <= kGroups; ++k) {
+      const QString n = QString::number(k);
+      const Money taxable = r.amount(255 + 10 * k, 264 + 10 * k, QStringLiteral("imponibile ") + n);
+      if (taxable.isZero()) continue;
+      const Money tax = r.amount(305 + 10 * k, 314 + 10 * k, QStringLiteral("imposta ") + n);
+      const QString key = r.at(210 + 10 * k, 211 + 10 * k, QStringLiteral("codice Iva ") + n);
+      run.staging().add(key, taxable, tax);
+    }
+    takeStagedGroups(run, doc, documentRef(doc, file, r.line()));
+    doc.taxableTotal = run.staging().taxableSum();
+    doc.taxTotal = run.staging().taxSum();
+    doc.documentTotal = r.amount(365, 374, QStringLiteral("totale documento"));
+
+    CustomerData& c = doc.customer;
+    c.name = r.at(32, 63, QStringLiteral("ragione sociale")).trimmed();
+    c.address = r.at(72, 101, QStringLiteral("indirizzo")).trimmed();
+    c.city = r.at(102, 126, QStringLiteral("località")).trimmed();
+    c.postcode = numericPostcode(r.at(132, 136, QStringLiteral("CAP")));
+    c.province = r.at(137, 138, QStringLiteral("provincia")).trimmed();
+    c.vatNumber = r.at(139, 149, QStringLiteral("partita Iva")).trimmed();
+    c.fiscalCode = r.at(375, 390, QStringLiteral("codice fiscale")).trimmed();
+    c.naturalPerson = naturalPersonStandard(c.fiscalCode);
+
+    run.addToRiepilogo(doc.vatGroups, sign);
+    run.write(doc, CounterRecordRule::Always);
+    ctx.stepGauge();
+  }
+  if (first.isValid()) ctx.setPeriodLabels(first, last);
+  run.finish();
+}
+
+}  // namespace creavelt
