@@ -1,0 +1,65 @@
+#include "sources/files/sheets/sheet_outcome.h"
+
+#include "app/run_context.h"
+#include "base/run_error.h"
+#include "base/text.h"
+#include "journal/sales_run.h"
+
+namespace creavelt {
+
+namespace {
+const QString kLogName = QStringLiteral("ERRORI.TXT");
+}
+
+SheetLog::SheetLog(RunContext& ctx) : ctx_(ctx) {
+  out_.open(ctx_.output().stage(kLogName), std::ios::binary | std::ios::trunc);
+  if (!out_) throw RunError(QStringLiteral("Impossibile creare il file ERRORI.TXT."));
+}
+
+SheetLog::~SheetLog() = default;
+
+void SheetLog::write(const QString& line) {
+  out_ << toCp1252(line) << "\r\n";
+  if (!out_) throw RunError(QStringLiteral("Errore di scrittura del file ERRORI.TXT."));
+}
+
+void SheetLog::error(const QString& line) {
+  ++errors_;
+  write(line);
+}
+
+void SheetLog::warning(const QString& line) {
+  ++warnings_;
+  write(line);
+}
+
+void SheetLog::finish(SalesRun& run) {
+  out_.close();
+  if (!out_) throw RunError(QStringLiteral("Errore di scrittura del file ERRORI.TXT."));
+  OutputBatch& output = ctx_.output();
+
+  if (errors_ > 0) {
+    // Rows in error would reach the accounts wrong: the journal is not delivered, not
+    // even by mail; only the log that names the rows is kept.
+    if (run.journal().isOpen()) run.journal().Close();
+    output.discard(QStringLiteral("FT.DAT"));
+    output.discard(QStringLiteral("FT.PDF"));
+    output.commit();
+    const QString status = QStringLiteral("Procedura completata con errori.");
+    ctx_.setStatus(status);
+    ctx_.error(QStringLiteral("Riscontrati errori nei dati. Vedi il file ERRORI.TXT"));
+    throw RunError::alreadyReported(status);
+  }
+
+  if (warnings_ == 0) {
+    output.discard(kLogName);
+    run.finish(QStringLiteral("Procedura Terminata."));
+    ctx_.info(QStringLiteral("Procedura Terminata."));
+    return;
+  }
+
+  run.finish(QStringLiteral("Procedura Terminata con warning."));
+  ctx_.warning(QStringLiteral("Procedura completata con Warning. Vedi il file ERRORI.TXT"));
+}
+
+}  // namespace creavelt
