@@ -163,6 +163,10 @@ QString causeOf(CURLcode rc, const Conversation& c, const SmtpSettings& s) {
                  "connessione interrotta prima di ogni accesso.")
           .arg(s.server.trimmed());
     case CURLE_SSL_CACERT_BADFILE:
+      if (s.caFile.isEmpty())
+        return QStringLiteral(
+            "Le autorità di certificazione del sistema non sono disponibili: indicare il file dei certificati "
+            "nella pagina Posta Elettronica.");
       return QStringLiteral("Il file dei certificati %1 non è utilizzabile.").arg(s.caFile);
     case CURLE_SSL_CONNECT_ERROR:
       return QStringLiteral("Connessione crittografata (TLS 1.2 o successivo) con %1 non riuscita.").arg(at);

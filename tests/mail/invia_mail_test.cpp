@@ -341,6 +341,8 @@ TEST_F(InviaMailTest, EveryFailureIsReportedAndTheRunGoesOn) {
        "Il certificato del server di posta non è attendibile", true},
       {"certificate for another name", Mode::StartTls, {}, "Il certificato del server di posta non è attendibile", true,
        true},
+      {"certificate file that holds no certificate", Mode::StartTls,
+       [](Config& c, QStringList& a) { c.set(u"CertificatoCA", a[0]); }, "Il file dei certificati ", true},
       {"missing CA file", Mode::StartTls,
        [](Config& c, QStringList&) { c.set(u"CertificatoCA", "/nonexistent/ca.pem"); },
        "File dei certificati non trovato: /nonexistent/ca.pem", false},
