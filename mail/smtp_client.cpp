@@ -14,6 +14,7 @@
 
 #include "app/config.h"
 #include "app/secrets.h"
+#include "mail/smtp_conversation.h"
 
 namespace creavelt {
 
@@ -42,86 +43,6 @@ void initCurl() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// What the conversation has reached, to name the cause of a failure and show progress.
-// It sees every line the client sends, credentials included: it keeps only the command
-// names and the recipient addresses, never the rest of a line.
-enum class Phase { Connect, Greeting, StartTls, Auth, MailFrom, Recipient, Data };
-
-struct Conversation {
-  const std::function<void(const QString&)>* status = nullptr;
-  QString host;
-  Phase phase = Phase::Connect;
-  bool quitting = false;  // the reply to QUIT says nothing about what failed
-  QByteArray lastReply;
-  QByteArray lastRecipient;
-
-  void say(const QString& text) const {
-    if (*status) (*status)(text);
-  }
-};
-
-int onCurlDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-  if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;  // the message itself
-  auto& c = *static_cast<Conversation*>(user);
-  const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
-  switch (type) {
-    case CURLINFO_TEXT:
-      if (line.startsWith("Connected to")) {
-        c.phase = Phase::Greeting;
-        c.say(QStringLiteral("Connesso al server %1.").arg(c.host));
-      } else if (line.startsWith("SSL connection using ")) {
-        c.say(QStringLiteral("Connessione crittografata attiva (%1).")
-                  .arg(QString::fromLatin1(line.mid(21))));
-      }
-      break;
-    case CURLINFO_HEADER_OUT: {
-      const QByteArray head = line.left(10).toUpper();
-      if (head == "STARTTLS") {
-        c.phase = Phase::StartTls;
-        c.say(QStringLiteral("Avvio della connessione crittografata (STARTTLS)..."));
-      } else if (head.startsWith("AUTH ")) {
-        c.phase = Phase::Auth;
-        c.say(QStringLiteral("Autenticazione sul server..."));
-      } else if (head.startsWith("MAIL FROM:")) {
-        c.phase = Phase::MailFrom;
-      } else if (head.startsWith("RCPT TO:")) {
-        c.phase = Phase::Recipient;
-        const qsizetype open = line.indexOf('<');
-        const qsizetype close = line.indexOf('>', open);
-        c.lastRecipient = open >= 0 && close > open ? line.mid(open + 1, close - open - 1) : QByteArray();
-      } else if (head == "QUIT") {
-        c.quitting = true;
-      } else if (head == "DATA") {
-        c.phase = Phase::Data;
-        c.say(QStringLiteral("Invio di posta in corso...."));
-      }
-      break;
-    }
-    case CURLINFO_HEADER_IN:
-      if (!c.quitting) c.lastReply = line.left(300);
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
-
-// A server can echo a line it did not understand; the password (as typed or in the
-// base64 forms of the login exchange) is removed from anything shown.
-QString withoutSecret(QString text, const SmtpSettings& s) {
-  if (s.password.isEmpty()) return text;
-  const QByteArray pw = s.password.toUtf8();
-  const QByteArray user = s.user.toUtf8();
-  const QList<QByteArray> forms = {
-      pw,
-      pw.toBase64(),
-      QByteArray(1, '\0').append(user).append('\0').append(pw).toBase64(),
-      QByteArray(user).append('\0').append(user).append('\0').append(pw).toBase64(),
-  };
-  for (const QByteArray& f : forms) text.replace(QString::fromUtf8(f), QStringLiteral("****"));
-  return text;
-}
-
 QByteArray smtpUrl(const SmtpSettings& s) {
   static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
   static const QRegularExpression ipv6(QStringLiteral("^\\[?[0-9A-Fa-f:.]+\\]?$"));
@@ -139,57 +60,6 @@ QByteArray smtpUrl(const SmtpSettings& s) {
   if (!url.isValid() || url.host().isEmpty())
     throw MailError(QStringLiteral("Server di posta in uscita non valido: %1").arg(host));
   return url.toEncoded();
-}
-
-QString hostLabel(const SmtpSettings& s) { return QStringLiteral("%1:%2").arg(s.server.trimmed()).arg(s.port); }
-
-QString causeOf(CURLcode rc, const Conversation& c, const SmtpSettings& s) {
-  const QString at = hostLabel(s);
-  switch (rc) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-      return QStringLiteral("Server di posta %1 non trovato.").arg(s.server.trimmed());
-    case CURLE_COULDNT_CONNECT:
-      return QStringLiteral("Connessione al server di posta %1 non riuscita (server non raggiungibile o porta chiusa).").arg(at);
-    case CURLE_OPERATION_TIMEDOUT:
-      return QStringLiteral("Il server di posta %1 non ha risposto in tempo.").arg(at);
-    case CURLE_USE_SSL_FAILED:
-      return QStringLiteral(
-                 "Il server di posta %1 non offre la connessione crittografata (STARTTLS): "
-                 "nessun accesso è stato tentato e il messaggio non è stato trasmesso.")
-          .arg(at);
-    case CURLE_PEER_FAILED_VERIFICATION:
-      return QStringLiteral(
-                 "Il certificato del server di posta non è attendibile o non corrisponde al nome %1: "
-                 "connessione interrotta prima di ogni accesso.")
-          .arg(s.server.trimmed());
-    case CURLE_SSL_CACERT_BADFILE:
-      if (s.caFile.isEmpty())
-        return QStringLiteral(
-            "Le autorità di certificazione del sistema non sono disponibili: indicare il file dei certificati "
-            "nella pagina Posta Elettronica.");
-      return QStringLiteral("Il file dei certificati %1 non è utilizzabile.").arg(s.caFile);
-    case CURLE_SSL_CONNECT_ERROR:
-      return QStringLiteral("Connessione crittografata (TLS 1.2 o successivo) con %1 non riuscita.").arg(at);
-    case CURLE_LOGIN_DENIED:
-      return QStringLiteral("Accesso rifiutato dal server di posta: nome utente o password non accettati.");
-    case CURLE_READ_ERROR:
-      return QStringLiteral("Lettura di un file allegato non riuscita.");
-    default:
-      break;
-  }
-  switch (c.phase) {
-    case Phase::Auth:
-      return QStringLiteral("Accesso rifiutato dal server di posta: nome utente o password non accettati.");
-    case Phase::MailFrom:
-      return QStringLiteral("Il server di posta ha rifiutato il mittente %1.").arg(s.user);
-    case Phase::Recipient:
-      return QStringLiteral("Il server di posta ha rifiutato il destinatario %1.")
-          .arg(QString::fromLatin1(c.lastRecipient));
-    case Phase::Data:
-      return QStringLiteral("Il server di posta ha rifiutato il messaggio.");
-    default:
-      return QStringLiteral("Comunicazione con il server di posta %1 non riuscita.").arg(at);
-  }
 }
 
 void checkAttachments(const QStringList& paths) {
@@ -240,7 +110,7 @@ void sendMail(const SmtpSettings& s, const MailMessage& message, const std::func
 
   // Declared before the handle, so they outlive it: closing the handle still talks to the
   // server (QUIT) and reports through the conversation.
-  Conversation conversation;
+  SmtpConversation conversation;
   conversation.status = &status;
   conversation.host = s.server.trimmed();
   char errorText[CURL_ERROR_SIZE] = {};
@@ -260,7 +130,7 @@ void sendMail(const SmtpSettings& s, const MailMessage& message, const std::func
   set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   set(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.responseTimeout.count()));
   set(h, CURLOPT_VERBOSE, 1L);  // feeds onCurlDebug only; nothing is printed
-  set(h, CURLOPT_DEBUGFUNCTION, onCurlDebug);
+  set(h, CURLOPT_DEBUGFUNCTION, SmtpConversation::onCurlDebug);
   set(h, CURLOPT_DEBUGDATA, &conversation);
 
   if (s.ssl || s.implicitTls) {
@@ -305,11 +175,11 @@ void sendMail(const SmtpSettings& s, const MailMessage& message, const std::func
   }
   set(h, CURLOPT_MIMEPOST, mime.get());
 
-  if (status) status(QStringLiteral("Connessione al server di posta %1...").arg(hostLabel(s)));
+  if (status) status(QStringLiteral("Connessione al server di posta %1...").arg(smtpHostLabel(s)));
   const CURLcode rc = curl_easy_perform(h);
   password.fill('\0');
   // What failed is fixed now: closing the connection below exchanges QUIT and its reply.
-  const Conversation reached = conversation;
+  const SmtpConversation reached = conversation;
   const QString technical = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));
   easy.reset();  // disconnects whatever the outcome
   if (rc == CURLE_OK) {
@@ -317,9 +187,9 @@ void sendMail(const SmtpSettings& s, const MailMessage& message, const std::func
     return;
   }
 
-  QString cause = causeOf(rc, reached, s);
+  QString cause = smtpFailureCause(rc, reached, s);
   cause += QStringLiteral("\nDettaglio tecnico: ") + technical;
-  if (!reached.lastReply.isEmpty() && reached.phase != Phase::Connect)
+  if (!reached.lastReply.isEmpty() && reached.phase != SmtpPhase::Connect)
     cause += QStringLiteral("\nUltima risposta del server: ") + QString::fromUtf8(reached.lastReply);
   throw MailError(withoutSecret(cause, s));
 }
