@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <stdexcept>
+
 #include "app/config.h"
 #include "app/sql.h"
 #include "base/run_error.h"
@@ -42,10 +44,9 @@ void SheetWorkspace::addRaccordo(const QString& iva, const QString& contabile, c
           {iva, contabile, partita});
 }
 
-QString SheetWorkspace::writeWorkbook(const std::vector<Cell>& cells, const QString& name) {
+void writeWorkbookFile(const std::vector<Cell>& cells, const QString& path) {
   QJsonArray triples;
   for (const Cell& c : cells) triples.append(QJsonArray{c.row, c.column, c.value});
-  const QString path = dir.filePath(name);
   QProcess p;
   p.start(QStringLiteral("/usr/bin/python3"),
           {QStringLiteral(CREAVELT_SOURCE_DIR "/tests/sheets/make_workbook.py"), path});
@@ -53,7 +54,14 @@ QString SheetWorkspace::writeWorkbook(const std::vector<Cell>& cells, const QStr
   p.write(QJsonDocument(triples).toJson(QJsonDocument::Compact));
   p.closeWriteChannel();
   p.waitForFinished(60000);
-  if (p.exitCode() != 0) throw std::runtime_error(p.readAllStandardError().toStdString());
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    throw std::runtime_error("make_workbook.py: " + p.readAllStandardError().toStdString());
+  }
+}
+
+QString SheetWorkspace::writeWorkbook(const std::vector<Cell>& cells, const QString& name) {
+  const QString path = dir.filePath(name);
+  writeWorkbookFile(cells, path);
   config().set(u"StringaSQL", path);
   return path;
 }

@@ -45,6 +45,8 @@ struct Cell {
   QJsonValue value;
 };
 QJsonValue dateCell(const char* isoDate);
+// Writes the cells to an .xlsx file with openpyxl (tests/sheets/make_workbook.py).
+void writeWorkbookFile(const std::vector<Cell>& cells, const QString& path);
 
 // A settings database, an output folder and a workbook folder, all temporary.
 struct SheetWorkspace {
