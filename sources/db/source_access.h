@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "base/money.h"
+
+namespace creavelt {
+
+class RunContext;
+
+// Reading the source databases of the engine converters, the same way whatever the kind of
+// alias (folder of Paradox/dBase tables, SQLite file, ODBC).
+
+// Named parameters of a source query (":Inizio" ...). Values are always bound: nothing
+// typed by the user or read from a source is pasted into the SQL text.
+using SourceParams = std::vector<std::pair<QString, QVariant>>;
+
+// A query over a source: the SQL lines joined (with table references written with a file
+// extension mapped to the bare table name), prepared, bound and run. Fields are read by
+// name; a field the source lacks stops the run naming it.
+class SourceQuery {
+ public:
+  SourceQuery(const QSqlDatabase& db, const QStringList& lines, const SourceParams& params = {});
+  // Runs the query again with new values of the same parameters.
+  void rerun(const SourceParams& params);
+  bool next() { return query_.next(); }
+  QVariant value(const QString& field);
+
+  // The record count of a documents query: the same lines without the last (its ORDER BY).
+  static int count(const QSqlDatabase& db, const QStringList& linesWithoutOrder, const SourceParams& params);
+
+ private:
+  void exec(const SourceParams& params);
+  QSqlQuery query_;
+  QString sql_;
+  std::vector<std::pair<QString, int>> fields_;  // name -> column, filled on first use
+};
+
+// Typed reads of source values, which arrive as numbers, text or dates depending on the
+// kind of alias and the source's column types.
+QString textOf(const QVariant& v);                 // numbers without a trailing ".0"; null -> ""
+Money moneyOf(const QVariant& v);                  // numbers and "1234.56" text; null -> 0
+std::optional<qint64> wholeOf(const QVariant& v);  // a whole number, or nothing
+std::optional<QDate> dateOf(const QVariant& v);    // a date, ISO text or dd/mm/yyyy text
+// The document's date, or RunError naming the document and the value.
+QDate requireDate(const QVariant& v, const QString& field, const QString& documentRef);
+
+// Number-mode limits: the "from"/"to" fields read as whole numbers (0 when empty).
+qint64 numberFrom(RunContext& ctx);
+qint64 numberTo(RunContext& ctx);
+// Date-mode limits: the two date fields as typed, or RunError when one is not a date.
+std::pair<QDate, QDate> dateRange(RunContext& ctx);
+// The month of the month mode as its first and last day.
+std::pair<QDate, QDate> monthRange(RunContext& ctx);
+
+}  // namespace creavelt
