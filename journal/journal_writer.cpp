@@ -244,9 +244,9 @@ void JournalWriter::WriteDocument(const JournalDocument& doc) {
       bytes += "\r\n";
     }
   } catch (const FieldOverflow& e) {
-    throw RunError(documentLabel(doc) + QStringLiteral(": ") + e.describe() + QStringLiteral("."));
+    throw DocumentRejected(documentLabel(doc) + QStringLiteral(": ") + e.describe() + QStringLiteral("."));
   } catch (const DocumentProblem& e) {
-    throw RunError(documentLabel(doc) + QStringLiteral(": ") + e.why() + QStringLiteral("."));
+    throw DocumentRejected(documentLabel(doc) + QStringLiteral(": ") + e.why() + QStringLiteral("."));
   }
   out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out_) {

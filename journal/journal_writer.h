@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 
+#include "base/run_error.h"
 #include "journal/journal_document.h"
 
 namespace creavelt {
@@ -23,6 +24,13 @@ struct HeaderOptions {
   QString withholdingAccount{};  // ContoRitenuta
   QString withholdingCode{};     // CodiceIvaRitenuta
   QString headerCode = QStringLiteral("000000");  // "000000" or "054055"
+};
+
+// A document that does not fit the layout. The message names it ("Documento 12 del
+// 05/03/2015: ..."); the run can go on checking the others and then report them all.
+class DocumentRejected : public RunError {
+ public:
+  using RunError::RunError;
 };
 
 // Writes FT.DAT: one header record, then per document its document record, customer record
@@ -42,7 +50,7 @@ class JournalWriter {
   bool isOpen() const { return out_.is_open(); }
   // Writes the document's records. A document that does not fit the layout (more than 5
   // VAT groups with the withholding group, more than 10 counter entries, a field wider
-  // than its place) throws RunError naming the document; nothing of it is written.
+  // than its place) throws DocumentRejected naming the document; nothing of it is written.
   void WriteDocument(const JournalDocument& doc);
   // Flushes and closes the file (still staged).
   void Close();

@@ -112,7 +112,11 @@ void SalesRun::write(JournalDocument& doc, CounterRecordRule rule) {
       doc.writeCounterRecord = ctx_.selection().contabilitaOrdinaria;
       break;
   }
-  journal_.WriteDocument(doc);
+  try {
+    journal_.WriteDocument(doc);
+  } catch (const DocumentRejected& e) {
+    rejected_ << e.message();
+  }
 }
 
 void SalesRun::flushRiepilogo() {
@@ -133,25 +137,56 @@ void SalesRun::flushRiepilogo() {
   tx.commit();
 }
 
-void SalesRun::throwMissingMappings() const {
-  QStringList lines;
-  for (const auto& [key, docs] : missing_) {
-    lines << QStringLiteral("Codice \"%1\": %2").arg(key, docs.join(QStringLiteral(", ")));
+namespace {
+
+// The first lines go into the message; the whole list is the detail the user can expand
+// (a month with thousands of bad documents must still give a readable box).
+constexpr int kLinesShown = 20;
+
+void appendSection(QStringList& message, QStringList& detail, const QString& title, const QStringList& lines) {
+  message << title;
+  detail << title;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (i < kLinesShown) message << lines[i];
+    detail << lines[i];
   }
-  throw RunError(QStringLiteral("Codici Iva senza corrispondenza nella tabella Raccordo. "
-                                "Completare la tabella e ripetere l'elaborazione.\n") +
-                 lines.join(u'\n'));
+  if (lines.size() > kLinesShown) message << QStringLiteral("... e altri %1.").arg(lines.size() - kLinesShown);
+}
+
+}  // namespace
+
+void SalesRun::throwProblems() const {
+  QStringList message;
+  QStringList detail;
+  if (!missing_.empty()) {
+    QStringList lines;
+    for (const auto& [key, docs] : missing_) {
+      lines << QStringLiteral("Codice \"%1\": %2").arg(key, docs.join(QStringLiteral(", ")));
+    }
+    appendSection(message, detail, QStringLiteral("Codici Iva senza corrispondenza nella tabella Raccordo:"), lines);
+  }
+  if (!rejected_.isEmpty()) {
+    appendSection(message, detail, QStringLiteral("Documenti che non rientrano nel tracciato del file:"), rejected_);
+  }
+  message << QStringLiteral("Nessun file è stato scritto: correggere e ripetere l'elaborazione.");
+  throw RunError(message.join(u'\n'), detail.join(u'\n'));
 }
 
 void SalesRun::finish(const QString& finalStatus, bool mail, const QString& journalFileName) {
-  // Nothing final is written while a mapping is missing: the user completes Raccordo and
-  // runs again.
-  if (!missing_.empty()) throwMissingMappings();
+  // Nothing final is written while a mapping is missing or a document does not fit: the
+  // user completes Raccordo or corrects the source and runs again.
+  if (!missing_.empty() || !rejected_.isEmpty()) throwProblems();
   if (journal_.isOpen()) journal_.Close();
 
   flushRiepilogo();
-  const std::filesystem::path pdf = ctx_.output().stage(QStringLiteral("FT.PDF"));
-  exportRiepilogo(ctx_, pdf);
+  try {
+    const std::filesystem::path pdf = ctx_.output().stage(QStringLiteral("FT.PDF"));
+    exportRiepilogo(ctx_, pdf);
+  } catch (const RunError& e) {
+    if (!reportGuarded_) throw;
+    ctx_.output().discard(QStringLiteral("FT.PDF"));
+    ctx_.error(e.message(), e.detail());
+  }
 
   OutputBatch& output = ctx_.output();
   const QString journalPath = QString::fromStdU16String(output.finalPath(journalFileName).u16string());

@@ -81,20 +81,28 @@ class SalesRun {
   const std::map<QString, QStringList>& missingMappings() const { return missing_; }
 
   // Sets the collection (Pagato on: CausaleIncasso and the document date unless the
-  // converter set one) and writeCounterRecord by the rule, then writes the document.
+  // converter set one) and writeCounterRecord by the rule, then writes the document. A
+  // document that does not fit the layout is recorded, not written, and the run goes on,
+  // so that finish() reports every such document at once and writes nothing.
   void write(JournalDocument& doc, CounterRecordRule rule);
 
-  // Ends a successful run: closes FT.DAT (or the converter's own file), prints FT.PDF,
+  // Ends the run. With missing mappings or rejected documents it throws RunError listing
+  // them all, before anything gets its final name. Otherwise it closes FT.DAT (or the converter's own file), prints FT.PDF,
   // commits the output files, mails them when Invio is on (attachments: the journal file,
   // then FT.PDF), and shows the final status.
   void finish(const QString& finalStatus = QStringLiteral("Procedura Terminata."), bool mail = true,
               const QString& journalFileName = QStringLiteral("FT.DAT"));
 
+  // A converter whose summary report is printed under a guard: an error while producing
+  // FT.PDF is shown as an error message and the run goes on, delivering the journal
+  // without the report.
+  void setReportGuarded(bool guarded) { reportGuarded_ = guarded; }
+
  private:
   // Writes the accumulated summary to the table Riepilogo in one transaction (the table
   // then holds exactly the documents added so far).
   void flushRiepilogo();
-  [[noreturn]] void throwMissingMappings() const;
+  [[noreturn]] void throwProblems() const;
   RunContext& ctx_;
   JournalWriter journal_;
   RaccordoMap raccordo_;
@@ -106,9 +114,11 @@ class SalesRun {
   };
   std::map<std::pair<QString, QString>, Sums> riepilogo_;
   std::map<QString, QStringList> missing_;  // key -> documents
+  QStringList rejected_;                     // documents that do not fit, with the reason
   bool pagato_ = false;
   QString causaleIncasso_;
   bool finished_ = false;
+  bool reportGuarded_ = false;
 };
 
 }  // namespace creavelt

@@ -10,6 +10,8 @@
 namespace creavelt::test {
 
 Workspace::Workspace() {
+  // To look at the files a test wrote (FT.PDF rendered, FT.DAT in an editor).
+  if (qEnvironmentVariableIsSet("CREAVELT_KEEP_TEST_DIRS")) dir.setAutoRemove(false);
   brevanta = std::make_unique<Brevanta>(dir.filePath(QStringLiteral("data")));
   out = dir.filePath(QStringLiteral("out"));
   QDir().mkpath(out);

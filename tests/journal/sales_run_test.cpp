@@ -94,6 +94,11 @@ class SalesRunTest : public ::testing::Test {
 
 const QDate kMarch5(2015, 3, 5);
 
+void expectLines(const QString& text, std::initializer_list<const char*> lines) {
+  const QStringList got = text.split(u'\n');
+  for (const char* l : lines) EXPECT_TRUE(got.contains(QString::fromUtf8(l))) << l << "\n" << text.toStdString();
+}
+
 }  // namespace
 
 TEST_F(SalesRunTest, CreditNoteAndInvoiceOnOneCodeGiveOneSignedSummaryRow) {
@@ -156,6 +161,35 @@ TEST_F(SalesRunTest, UnmappedKeysWithoutFallbackFailNamingEveryKeyAndDocument) {
   EXPECT_TRUE(error->contains(QStringLiteral("\"05\": Documento 3 del 06/03/2015"))) << error->toStdString();
   EXPECT_FALSE(error->contains(QStringLiteral("Documento 2 "))) << error->toStdString();
   EXPECT_TRUE(ws.outputFiles().isEmpty()) << ws.outputFiles().join(u' ').toStdString();
+}
+
+TEST_F(SalesRunTest, DocumentsThatDoNotFitAreAllReportedAndNothingIsWritten) {
+  SourceDoc six{QStringLiteral("3"), kMarch5, false, {}};
+  for (int rate : {4, 5, 10, 22, 0, 1}) six.lines.push_back({rate, eur(100), eur(1)});
+  const auto error = run({{QStringLiteral("1"), kMarch5, false, {{22, eur(100), eur(22)}}},
+                          {QStringLiteral("1234567"), kMarch5, false, {{22, eur(100), eur(22)}}},
+                          six},
+                         {VatFallback::TwoDigitKey});
+  ASSERT_TRUE(error);
+  expectLines(*error, {"Documento 1234567 del 05/03/2015: numero documento \"1234567\" più lungo di 6 caratteri.",
+                       "Documento 3 del 05/03/2015: 6 codici Iva, il tracciato ne ammette al massimo 5."});
+  EXPECT_FALSE(error->contains(QStringLiteral("Documento 1 ")));
+  EXPECT_TRUE(ws.outputFiles().isEmpty()) << ws.outputFiles().join(u' ').toStdString();
+}
+
+TEST_F(SalesRunTest, AMonthOfBadDocumentsGivesAShortMessageAndTheFullListAsDetail) {
+  std::vector<SourceDoc> docs;
+  for (int i = 0; i < 25; ++i) docs.push_back({QString::number(1000000 + i), kMarch5, false, {{22, eur(100), eur(22)}}});
+  RunContext ctx(*ws.brevanta, Selection{}, sink, QDate(2015, 4, 2));
+  try {
+    tinyConverter(ctx, docs, {});
+    FAIL() << "accepted";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.message().count(QStringLiteral("Documento 10000")), 20);
+    EXPECT_TRUE(e.message().contains(QStringLiteral("... e altri 5.")));
+    EXPECT_EQ(e.detail().count(QStringLiteral("Documento 10000")), 25);
+  }
+  ctx.output().discardAll();
 }
 
 TEST_F(SalesRunTest, FailedRunLeavesNoOutputNotEvenAnEarlierOneButKeepsItsSummary) {
