@@ -46,6 +46,8 @@ class BuffettiSheet {
 
   void run() {
     SalesRun run(ctx_, QStringLiteral("Attendere raccolta dati......"));
+    // The invoices are written by then: a report that fails to print is only told.
+    run.setReportGuarded(true);
     SheetLog log(ctx_);
     const Workbook book(chosenWorkbookPath(ctx_));
     emptyStaging();
