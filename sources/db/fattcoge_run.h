@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "journal/fattcoge_writer.h"
+
+namespace creavelt {
+
+class SalesRun;
+struct JournalDocument;
+
+// What the two FATTCOGE.TXT converters ("SISORDAW_TS", "ProMEK_TS") add to the sales
+// pipeline: the file instead of FT.DAT, the revenue entries of each record, and the
+// documents that do not fit the record, all reported at the end with nothing written.
+class FattcogeRun {
+ public:
+  // Stages FATTCOGE.TXT (created even when the period has no documents).
+  explicit FattcogeRun(SalesRun& run);
+
+  // Fills the revenue entries (one per VAT group: the PARTITA of the Raccordo row whose
+  // CONTABILE is the group's code, the group's taxable) and writes the record.
+  void write(JournalDocument& doc);
+
+  // Closes the file and ends the run: FT.PDF, the files committed, the mail with
+  // FATTCOGE.TXT, "Procedura Terminata.". Documents that did not fit stop the run instead.
+  void finish();
+
+ private:
+  SalesRun& run_;
+  FattcogeWriter writer_;
+  QHash<QString, QString> partitaByCode_;  // CONTABILE -> PARTITA of its first Raccordo row
+  QStringList rejected_;
+};
+
+}  // namespace creavelt
