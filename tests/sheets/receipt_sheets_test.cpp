@@ -321,3 +321,20 @@ TEST(SheetOutcome, AKeyWithoutRaccordoRowStopsTheRunNamingIt) {
   EXPECT_TRUE(error->contains(s("Codice \"2\": Ricevuta n. 5 (riga 2)"))) << error->toStdString();
   EXPECT_EQ(ws.outputFiles(), QStringList{});
 }
+
+TEST(SheetOutcome, AnUnreadableWorkbookLeavesNoFileOfAnEarlierRun) {
+  for (void (*converter)(RunContext&) : {Excel2, Buffetti}) {
+    SheetWorkspace ws;
+    for (const char* name : {"FT.DAT", "FT.PDF", "ERRORI.TXT"}) {
+      QFile f(QDir(ws.out).filePath(s(name)));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("old");
+    }
+    const QString missing = ws.dir.filePath(s("manca.xlsx"));
+    ws.config().set(u"StringaSQL", missing);
+    const std::optional<QString> error = ws.run(converter);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(s("manca.xlsx"))) << error->toStdString();
+    EXPECT_EQ(ws.outputFiles(), QStringList{});
+  }
+}

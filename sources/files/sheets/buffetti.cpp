@@ -48,14 +48,16 @@ class BuffettiSheet {
     SalesRun run(ctx_, QStringLiteral("Attendere raccolta dati......"));
     // The invoices are written by then: a report that fails to print is only told.
     run.setReportGuarded(true);
+    // The log and the journal first: a run that cannot read its workbook must not leave
+    // the files of an earlier run looking like its own.
     SheetLog log(ctx_);
+    HeaderOptions header;
+    header.variant = HeaderVariant::PlainBlank;
+    run.openJournal(header);
     const Workbook book(chosenWorkbookPath(ctx_));
     emptyStaging();
 
     survey(book);
-    HeaderOptions header;
-    header.variant = HeaderVariant::PlainBlank;
-    run.openJournal(header);
     QString previous;
     for (int row = kFirstRow; !book.text(row, kKey).isEmpty(); ++row) {
       if (book.text(row, kKind) == kInvoiceKind) {

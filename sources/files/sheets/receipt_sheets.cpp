@@ -59,13 +59,15 @@ class ReceiptSheet {
     if (layout_.counterAccounts == CounterAccountRule::PartitaOfCode) {
       partita_ = partitaByContabile(ctx_.brevanta());
     }
+    // The log and the journal first: a run that cannot read its workbook must not leave
+    // the files of an earlier run looking like its own.
     SheetLog log(ctx_);
-    const Workbook book(chosenWorkbookPath(ctx_));
-
-    survey(book);
     HeaderOptions header;
     header.variant = layout_.header;
     run.openJournal(header);
+    const Workbook book(chosenWorkbookPath(ctx_));
+
+    survey(book);
     for (int row = kFirstRow; !book.text(row, layout_.keyColumn).isEmpty(); ++row) {
       convertRow(run, log, book, row);
       ctx_.stepGauge();
