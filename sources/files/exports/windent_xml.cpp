@@ -31,7 +31,15 @@ QString textBoxId(const QString& line) {
 // The text of a text box: the element's text, without the closing tag.
 QString textBoxValue(const QString& line) { return lineElementValue(line); }
 
-QString dateText(const QString& value) { return value.left(10).replace(u'-', u'/'); }
+// The first ten characters with "/" between the parts: "05-03-2015" is "05/03/2015"; a date
+// written year first ("2015-03-05") is turned around to the same form.
+QString dateText(const QString& value) {
+  QString date = value.trimmed().left(10).replace(u'-', u'/');
+  if (date.size() == 10 && date[4] == u'/' && date[7] == u'/') {
+    date = date.mid(8, 2) + u'/' + date.mid(5, 2) + u'/' + date.left(4);
+  }
+  return date;
+}
 
 struct WindentDocument {
   int line = 0;
