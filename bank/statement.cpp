@@ -161,6 +161,11 @@ void convertStatement(RunContext& ctx, const StatementRules& rules,
 
   const QString lastDate = lines.back().date;
   int unmapped = 0;
+  // Consecutive lines of one day would repaint the same status text.
+  QString shown;
+  auto show = [&](const QString& text) {
+    if (text != shown) ctx.setStatus(shown = text);
+  };
   for (const StatementLine& line : lines) {
     const QString causal = line.causal.isEmpty() ? QStringLiteral("@") : line.causal;
     const QString date = line.date.size() == 10 ? line.date : QStringLiteral("********");
@@ -183,13 +188,13 @@ void convertStatement(RunContext& ctx, const StatementRules& rules,
 
     // The guard: the date must be a date and the amounts numbers.
     requireDate(rules, line, line.date, date);
-    ctx.setStatus(QStringLiteral("Elaborazione data ") + date);
+    show(QStringLiteral("Elaborazione data ") + date);
     const Money amount = amountOrFail(rules, line, line.date, line.amount);
     Money commission;
     if (rules.settlement && !line.commission.isEmpty()) {
       commission = amountOrFail(rules, line, line.date, line.commission);
     }
-    if (rules.causalToStatus) ctx.setStatus(causal);
+    if (rules.causalToStatus) show(causal);
 
     const BancheRow* row = banche.find(causal);
     if (!row) {
@@ -208,7 +213,7 @@ void convertStatement(RunContext& ctx, const StatementRules& rules,
         }
         if (!row->contropartita.trimmed().isEmpty()) {
           requireDate(rules, line, line.date, derived);
-          ctx.setStatus(QStringLiteral("Elaborazione data ") + derived);
+          show(QStringLiteral("Elaborazione data ") + derived);
           inpa.write(*row, EntryRole::CashCounter, derived, credit, description, amount);
         }
       } else {
@@ -216,7 +221,7 @@ void convertStatement(RunContext& ctx, const StatementRules& rules,
         inpa.write(*row, EntryRole::Main, date, credit, description, amount);
         if (rules.cashCounterEntry && !row->contropartita.trimmed().isEmpty()) {
           requireDate(rules, line, line.date, derived);
-          ctx.setStatus(QStringLiteral("Elaborazione data ") + derived);
+          show(QStringLiteral("Elaborazione data ") + derived);
           inpa.write(*row, EntryRole::CashCounter, derived, credit, description, amount);
         }
       }
