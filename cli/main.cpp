@@ -14,6 +14,7 @@
 #include "app/brevanta.h"
 #include "app/dispatch/dispatcher.h"
 #include "app/dispatch/export_types.h"
+#include "app/filetables/import_settings.h"
 #include "app/table_csv.h"
 #include "base/dates.h"
 #include "base/number.h"
@@ -52,6 +53,8 @@ const char* kMainHelp =
     "                                sostituisce (o aggiunge) le righe della tabella\n"
     "  types                         elenca i tipi di esportazione\n"
     "  run TIPO [opzioni]            esegue una conversione come \"Procedi\"\n"
+    "  import-settings CARTELLA      importa Config, Raccordo, Attivita e Banche di una\n"
+    "                                installazione esistente (tabelle Paradox)\n"
     "\n"
     "  --data CARTELLA   cartella dei dati (predefinita: la cartella dati dell'utente)\n"
     "  --help            questo aiuto; COMANDO --help per l'aiuto di un comando\n";
@@ -76,6 +79,15 @@ const char* kTypesHelp =
     "Uso: creavelt-cli [--data CARTELLA] types\n"
     "\n"
     "Elenca i 37 tipi di esportazione, uno per riga, nell'ordine del dispatcher.\n";
+
+const char* kImportSettingsHelp =
+    "Uso: creavelt-cli [--data CARTELLA] import-settings CARTELLA\n"
+    "\n"
+    "Legge le tabelle Config.DB, Raccordo.db, Attivita.db e Banche.db di un'installazione\n"
+    "esistente dalla CARTELLA e le riporta nelle impostazioni, campo per campo. Le righe di\n"
+    "Raccordo, Attivita e Banche sostituiscono quelle presenti; una password trovata in\n"
+    "Config.DB va nell'archivio delle password. Stampa cosa è stato importato. Una tabella\n"
+    "danneggiata non cambia nulla.\n";
 
 const char* kRunHelp =
     "Uso: creavelt-cli [--data CARTELLA] run TIPO [periodo] [opzioni]\n"
@@ -268,6 +280,7 @@ int main(int argc, char** argv) {
                      : command == u"table" ? kTableHelp
                      : command == u"types" ? kTypesHelp
                      : command == u"run"   ? kRunHelp
+                     : command == u"import-settings" ? kImportSettingsHelp
                                            : nullptr;
   if (!help) {
     err(QStringLiteral("Comando sconosciuto: %1").arg(command));
@@ -290,6 +303,11 @@ int main(int argc, char** argv) {
     Brevanta brevanta(dataDir.isEmpty() ? Brevanta::defaultDataDir() : dataDir);
     if (command == u"config") return cmdConfig(brevanta, args);
     if (command == u"table") return cmdTable(brevanta, args);
+    if (command == u"import-settings") {
+      if (args.size() != 1) throw UsageError{QString::fromUtf8(kImportSettingsHelp)};
+      for (const QString& line : importSettings(brevanta, args[0])) out(line);
+      return kOk;
+    }
     return cmdRun(brevanta, args);
   } catch (const UsageError& e) {
     err(e.text.trimmed());
