@@ -105,6 +105,30 @@ TEST(Workbook, RealSampleFiles) {
   {
     const Workbook wb(data("formula-date-format.xls"));  // 1904 date system
     EXPECT_EQ(wb.text(1, 1), QStringLiteral("27/02/2017"));
+    EXPECT_EQ(wb.text(2, 1), QStringLiteral("28/02/2017"));  // a formula with a date format
+  }
+  {
+    // Cached formula results: numbers, across sheets.
+    const Workbook wb(data("xls_formula.xls"));
+    expectCells(wb, {{1, 1, 1, "10"}, {1, 2, 1, "20"}, {1, 3, 1, "110"}, {1, 4, 1, "65"}, {2, 1, 1, "55"}});
+  }
+  {
+    // Text results (in a STRING record), a number, an empty text, a boolean, an error.
+    const Workbook wb(data("formula_test_sjmachin.xls"));
+    expectCells(wb, {{1, 2, 2, "МОСКВА Москва"},
+                     {1, 3, 2, "0,142857142857143"},
+                     {1, 4, 2, "ABCDEF"},
+                     {1, 5, 2, ""},
+                     {1, 6, 2, "True"},
+                     {1, 7, 2, "#DIV/0!"},
+                     {1, 8, 2, "МОСКВА Москва"}});
+  }
+  {
+    const Workbook wb(data("profiles.xls"));
+    ASSERT_EQ(wb.sheetCount(), 5);
+    EXPECT_EQ(wb.sheetName(5), QStringLiteral("PROFILELEVELS"));
+    expectCells(wb, {{1, 1, 1, "PROFIL"}, {1, 2, 2, "100"}});
+    EXPECT_NEAR(wb.value(5, 2, 4).number, 265.131, 0.001);
   }
 }
 

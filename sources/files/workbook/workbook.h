@@ -43,8 +43,8 @@ QString cellDisplayText(const CellValue& value);
 // UTF-8; the delimiter (";", tab or ",") is the one that splits the first lines evenly.
 // Every field is a Text cell: the converters read numbers and dates from the text.
 //
-// .xls: cells whose value is a formula are not read by the underlying library (FreeXL)
-// and come out empty.
+// .xls (BIFF8) and .xlsx: a formula cell gives the value the file cached when it was last
+// calculated, as the spreadsheet application shows it on opening.
 class Workbook {
  public:
   // Throws RunError naming the file when it cannot be read or is not a workbook.

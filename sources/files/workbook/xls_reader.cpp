@@ -86,6 +86,7 @@ void readXls(const QString& path, Workbook::Data& out) {
     out.sheets.push_back(std::move(sheet));
   }
   out.active = 0;
+  readXlsFormulas(path, out);
 }
 
 }  // namespace creavelt

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "sources/files/workbook/number_formats.h"
 #include "sources/files/workbook/workbook_data.h"
 
 namespace creavelt {
@@ -158,43 +159,6 @@ QHash<QByteArray, Rel> readRels(const Package& pkg, const QString& path, const Q
     }
   }
   return rels;
-}
-
-// Whether a number format shows a date or a time (so the cell's value is a date).
-bool isDateFormatCode(const QByteArray& code) {
-  bool quoted = false;
-  for (qsizetype i = 0; i < code.size(); ++i) {
-    const char c = code[i];
-    if (quoted) {
-      if (c == '"') quoted = false;
-      continue;
-    }
-    if (c == '"') {
-      quoted = true;
-    } else if (c == '\\' || c == '_' || c == '*') {
-      ++i;  // the next character is literal (or a fill/space width)
-    } else if (c == '[') {
-      const qsizetype end = code.indexOf(']', i);
-      if (end < 0) return false;
-      const QByteArray inner = code.mid(i + 1, end - i - 1).toLower();
-      if (inner == "h" || inner == "hh" || inner == "m" || inner == "mm" || inner == "s" || inner == "ss") return true;
-      i = end;
-    } else if (c == ';') {
-      break;  // the positive section decides
-    } else {
-      switch (c) {
-        case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y': case 'h': case 'H': case 's': case 'S':
-          return true;
-        default:
-          break;
-      }
-    }
-  }
-  return false;
-}
-
-bool isBuiltinDateFormat(int id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
 // For each cell style (xf of cellXfs, by position): whether it shows a date.

@@ -1,0 +1,255 @@
+// The cells FreeXL does not read from a BIFF8 .xls: formula results (the value the file
+// cached when it was last calculated) and booleans. Written here because FreeXL skips
+// them and no packaged library reads them; only what these records need is decoded: the
+// compound-file container, the sheet offsets, the number formats and the cell records.
+
+#include <cstdint>
+#include <cstring>
+
+#include <QFile>
+#include <QHash>
+
+#include "sources/files/workbook/number_formats.h"
+#include "sources/files/workbook/workbook_data.h"
+
+namespace creavelt {
+
+namespace {
+
+std::uint16_t u16(const QByteArray& b, qsizetype at) {
+  if (at < 0 || at + 2 > b.size()) return 0;
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+unsigned char byteAt(const QByteArray& b, qsizetype at) {
+  return at >= 0 && at < b.size() ? static_cast<unsigned char>(b[at]) : 0;
+}
+std::uint32_t u32(const QByteArray& b, qsizetype at) {
+  return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16;
+}
+
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+
+// A compound file (OLE2): the one stream named `name`, or an empty array.
+QByteArray compoundStream(const QByteArray& file, const char16_t* name) {
+  if (file.size() < 512) return {};
+  const int shift = u16(file, 0x1E);
+  const int miniShift = u16(file, 0x20);
+  if (shift < 7 || shift > 16 || miniShift < 2 || miniShift > shift) return {};
+  const qsizetype sectorSize = qsizetype(1) << shift;
+  const qsizetype entriesPerSector = sectorSize / 4;
+  auto sector = [&](std::uint32_t n) -> qsizetype { return (static_cast<qsizetype>(n) + 1) * sectorSize; };
+
+  // The FAT: its sectors are listed in the header and in the DIFAT chain.
+  std::vector<std::uint32_t> fatSectors;
+  for (int i = 0; i < 109; ++i) {
+    const std::uint32_t s = u32(file, 0x4C + 4 * i);
+    if (s < kEndOfChain) fatSectors.push_back(s);
+  }
+  std::uint32_t difat = u32(file, 0x44);
+  for (std::uint32_t guard = 0; difat < kEndOfChain && guard < 1u << 16; ++guard) {
+    for (qsizetype i = 0; i + 1 < entriesPerSector; ++i) {
+      const std::uint32_t s = u32(file, sector(difat) + 4 * i);
+      if (s < kEndOfChain) fatSectors.push_back(s);
+    }
+    difat = u32(file, sector(difat) + 4 * (entriesPerSector - 1));
+  }
+  std::vector<std::uint32_t> fat;
+  for (std::uint32_t s : fatSectors) {
+    for (qsizetype i = 0; i < entriesPerSector; ++i) fat.push_back(u32(file, sector(s) + 4 * i));
+  }
+  auto chain = [&](std::uint32_t start, const std::vector<std::uint32_t>& table, auto&& offsetOf, qsizetype unit,
+                   qsizetype size, const QByteArray& from) {
+    QByteArray out;
+    std::uint32_t s = start;
+    for (std::size_t guard = 0; s < kEndOfChain && s < table.size() && guard <= table.size(); ++guard) {
+      out += from.mid(offsetOf(s), unit);
+      if (size >= 0 && out.size() >= size) break;
+      s = table[s];
+    }
+    if (size >= 0) out.truncate(size);
+    return out;
+  };
+  auto regular = [&](std::uint32_t start, qsizetype size) { return chain(start, fat, sector, sectorSize, size, file); };
+
+  const QByteArray directory = regular(u32(file, 0x30), -1);
+  const QByteArray root = directory.left(128);
+  const QByteArray miniStream = regular(u32(root, 0x74), static_cast<qsizetype>(u32(root, 0x78)));
+  std::vector<std::uint32_t> miniFat;
+  {
+    const QByteArray bytes = regular(u32(file, 0x3C), -1);
+    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) miniFat.push_back(u32(bytes, i));
+  }
+  const std::uint32_t cutoff = u32(file, 0x38);
+  const QString wanted = QString::fromUtf16(name);
+  for (qsizetype e = 0; e + 128 <= directory.size(); e += 128) {
+    const QByteArray entry = directory.mid(e, 128);
+    if (entry[0x42] != 2) continue;  // not a stream
+    const int nameBytes = u16(entry, 0x40);
+    if (nameBytes < 2 || nameBytes > 64) continue;
+    const QString entryName =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(entry.constData()), (nameBytes - 2) / 2);
+    if (entryName.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    const std::uint32_t start = u32(entry, 0x74);
+    const qsizetype size = static_cast<qsizetype>(u32(entry, 0x78));
+    if (static_cast<std::uint32_t>(size) < cutoff) {
+      const qsizetype miniSize = qsizetype(1) << miniShift;
+      return chain(start, miniFat, [&](std::uint32_t s) { return static_cast<qsizetype>(s) * miniSize; }, miniSize,
+                   size, miniStream);
+    }
+    return regular(start, size);
+  }
+  return {};
+}
+
+// An XLUnicodeString: character count, flags, then 8-bit or UTF-16 characters.
+QString unicodeString(const QByteArray& data, qsizetype at, int countBytes) {
+  const int count = countBytes == 1 ? byteAt(data, at) : u16(data, at);
+  at += countBytes;
+  const bool wide = (byteAt(data, at) & 1) != 0;
+  ++at;
+  QString out;
+  for (int i = 0; i < count; ++i) {
+    if (wide) {
+      if (at + 2 > data.size()) break;
+      out += QChar(u16(data, at));
+      at += 2;
+    } else {
+      if (at >= data.size()) break;
+      out += QChar(static_cast<unsigned char>(data[at]));
+      ++at;
+    }
+  }
+  return out;
+}
+
+QString errorText(int code) {
+  switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QStringLiteral("#ERR");
+  }
+}
+
+struct BiffRecord {
+  std::uint16_t type = 0;
+  QByteArray data;
+};
+
+std::vector<BiffRecord> recordsFrom(const QByteArray& stream, qsizetype at) {
+  std::vector<BiffRecord> out;
+  while (at + 4 <= stream.size()) {
+    const std::uint16_t type = u16(stream, at);
+    const std::uint16_t length = u16(stream, at + 2);
+    out.push_back({type, stream.mid(at + 4, length)});
+    at += 4 + length;
+    if (type == 0x000A) break;  // EOF of the substream
+  }
+  return out;
+}
+
+}  // namespace
+
+void readXlsFormulas(const QString& path, Workbook::Data& out) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QByteArray stream = compoundStream(f.readAll(), u"Workbook");
+  if (stream.size() < 8 || u16(stream, 0) != 0x0809 || u16(stream, 4) != 0x0600) return;  // BIFF8 only
+
+  // Workbook globals: sheets, number formats, cell formats, date system.
+  struct SheetRef {
+    qsizetype offset;
+    QString name;
+  };
+  std::vector<SheetRef> sheets;
+  QHash<int, bool> customDate;
+  std::vector<int> xfFormat;
+  bool date1904 = false;
+  for (const BiffRecord& r : recordsFrom(stream, 0)) {
+    switch (r.type) {
+      case 0x0085:  // BOUNDSHEET
+        if (byteAt(r.data, 5) == 0) {
+          sheets.push_back({static_cast<qsizetype>(u32(r.data, 0)), unicodeString(r.data, 6, 1)});
+        }
+        break;
+      case 0x041E:  // FORMAT
+        customDate.insert(u16(r.data, 0), isDateFormatCode(unicodeString(r.data, 2, 2).toUtf8()));
+        break;
+      case 0x00E0:  // XF
+        xfFormat.push_back(u16(r.data, 2));
+        break;
+      case 0x0022:  // DATEMODE
+        date1904 = u16(r.data, 0) == 1;
+        break;
+      default:
+        break;
+    }
+  }
+  auto isDateXf = [&](int xf) {
+    if (xf < 0 || static_cast<std::size_t>(xf) >= xfFormat.size()) return false;
+    const int fmt = xfFormat[static_cast<std::size_t>(xf)];
+    const auto it = customDate.constFind(fmt);
+    return it != customDate.cend() ? *it : isBuiltinDateFormat(fmt);
+  };
+
+  for (const SheetRef& ref : sheets) {
+    SheetData* sheet = nullptr;
+    for (SheetData& s : out.sheets) {
+      if (s.name == ref.name) sheet = &s;
+    }
+    if (!sheet) continue;
+    const std::vector<BiffRecord> records = recordsFrom(stream, ref.offset);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const BiffRecord& r = records[i];
+      if (r.data.size() < 8) continue;
+      const int row = u16(r.data, 0) + 1;
+      const int column = u16(r.data, 2) + 1;
+      const int xf = u16(r.data, 4);
+      if (r.type == 0x0205) {  // BOOLERR
+        const int value = static_cast<unsigned char>(r.data[6]);
+        if (r.data[7] == 0) {
+          sheet->set(row, column, {CellKind::Boolean, value ? 1.0 : 0.0, {}});
+        } else {
+          sheet->set(row, column, {CellKind::Error, 0, errorText(value)});
+        }
+        continue;
+      }
+      if (r.type != 0x0006 || r.data.size() < 14) continue;  // FORMULA
+      const QByteArray result = r.data.mid(6, 8);
+      if (static_cast<unsigned char>(result[6]) == 0xFF && static_cast<unsigned char>(result[7]) == 0xFF) {
+        switch (result[0]) {
+          case 0:  // a text result: the STRING record that follows
+            for (std::size_t k = i + 1; k < records.size() && k <= i + 3; ++k) {
+              if (records[k].type == 0x0207) {
+                sheet->set(row, column, {CellKind::Text, 0, unicodeString(records[k].data, 0, 2)});
+                break;
+              }
+            }
+            break;
+          case 1:
+            sheet->set(row, column, {CellKind::Boolean, result[2] ? 1.0 : 0.0, {}});
+            break;
+          case 2:
+            sheet->set(row, column, {CellKind::Error, 0, errorText(static_cast<unsigned char>(result[2]))});
+            break;
+          default:  // an empty text
+            break;
+        }
+        continue;
+      }
+      double value = 0;
+      std::memcpy(&value, result.constData(), sizeof value);
+      if (isDateXf(xf)) {
+        sheet->set(row, column, {CellKind::Date, date1904 ? value + 1462 : value, {}});
+      } else {
+        sheet->set(row, column, {CellKind::Number, value, {}});
+      }
+    }
+  }
+}
+
+}  // namespace creavelt
