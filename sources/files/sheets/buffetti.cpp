@@ -58,6 +58,9 @@ class BuffettiSheet {
     emptyStaging();
 
     survey(book);
+    // One transaction for the whole pass: the staging tables are scratch space of this
+    // run, and a commit per line would cost a disk flush per line.
+    Transaction tx(db_);
     QString previous;
     for (int row = kFirstRow; !book.text(row, kKey).isEmpty(); ++row) {
       if (book.text(row, kKind) == kInvoiceKind) {
@@ -69,6 +72,7 @@ class BuffettiSheet {
       ctx_.stepGauge();
     }
     if (held_) writeInvoice(run);
+    tx.commit();
     log.finish(run);
   }
 
@@ -122,7 +126,6 @@ class BuffettiSheet {
     const QString code =
         run.vatCode(rateKey, VatFallback::None, QStringLiteral("%1%2 (riga %3)").arg(kPrefix, number).arg(row));
 
-    Transaction tx(db_);
     const QVariant existing = scalarSql(db_, QStringLiteral("SELECT rowid FROM TmpIva WHERE CIva = ?"), {code});
     if (existing.isValid()) {
       execSql(db_, QStringLiteral("UPDATE TmpIva SET Totale = Totale + ?, Importo = Importo + ? WHERE rowid = ?"),
@@ -135,7 +138,6 @@ class BuffettiSheet {
             QStringLiteral("UPDATE TmpFat SET Imponibile = Imponibile + ?, Imposta = Imposta + ?, "
                            "Totale = Totale + ?"),
             {money(taxable), money(tax), money(taxable + tax)});
-    tx.commit();
   }
 
   void writeInvoice(SalesRun& run) {
