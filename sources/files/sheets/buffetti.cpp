@@ -123,8 +123,8 @@ class BuffettiSheet {
     // The rate the line implies, in whole percent; a line without tax is exempt ("X15").
     const std::int64_t rate = divideRounded(static_cast<__int128>(tax.raw()) * 100, taxable.raw(), Rounding::HalfEven);
     const QString rateKey = rate == 0 ? QStringLiteral("X15") : QString::number(rate);
-    const QString code =
-        run.vatCode(rateKey, VatFallback::None, QStringLiteral("%1%2 (riga %3)").arg(kPrefix, number).arg(row));
+    const QString docRef = QStringLiteral("%1%2 (riga %3)").arg(kPrefix, number, QString::number(row));
+    const QString code = run.vatCode(rateKey, VatFallback::None, docRef);
 
     const QVariant existing = scalarSql(db_, QStringLiteral("SELECT rowid FROM TmpIva WHERE CIva = ?"), {code});
     if (existing.isValid()) {

@@ -116,7 +116,7 @@ class ReceiptSheet {
       }
     }
     const QString prefix = QString::fromLatin1(layout_.errorPrefix);
-    const QString docRef = QStringLiteral("%1%2 (riga %3)").arg(prefix, logNumber).arg(row);
+    const QString docRef = QStringLiteral("%1%2 (riga %3)").arg(prefix, logNumber, QString::number(row));
 
     if (!date.valid()) {
       log.error(prefix + logNumber + QStringLiteral(": Data non valida"));
