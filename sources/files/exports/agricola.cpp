@@ -14,23 +14,6 @@ namespace creavelt {
 
 namespace {
 
-// A record of the source with its place, read by 1-based positions.
-class FixedRecord {
- public:
-  FixedRecord(const TextSource& source, int index) : text_(source.line(index)), file_(source.fileName()), line_(index + 1) {}
-  SourcePlace place(const QString& field) const { return {file_, line_, field}; }
-  QString at(int from, int to, const QString& field) const { return positions(text_, from, to, place(field)); }
-  Money cents(int from, int to, const QString& field) const {
-    return Money::fromCents(wholeNumber(at(from, to, field), place(field)));
-  }
-  int line() const { return line_; }
-
- private:
-  const QString& text_;
-  QString file_;
-  int line_;
-};
-
 bool isUsed(const QString& line, QStringView type) { return line.startsWith(type) && line.mid(11, 2) == u"00"; }
 
 // "150305" (yymmdd) is 05/03/2015.
@@ -49,8 +32,7 @@ HeldDocument readHead(const FixedRecord& r, const QString& activity) {
   HeldDocument held;
   held.line = r.line();
   JournalDocument& doc = held.doc;
-  const QString numberField = QStringLiteral("numero documento");
-  doc.number = documentNumberText(Money::fromUnits(wholeNumber(r.at(12, 19, numberField), r.place(numberField))));
+  doc.number = documentNumberText(Money::fromUnits(r.whole(12, 19, QStringLiteral("numero documento"))));
   doc.date = rebuiltDate(r);
   doc.documentTotal = r.cents(765, 776, QStringLiteral("totale documento"));
   doc.taxableTotal = r.cents(778, 789, QStringLiteral("totale imponibile"));
@@ -73,7 +55,7 @@ HeldDocument readHead(const FixedRecord& r, const QString& activity) {
 void addLine(SalesRun& run, const FixedRecord& r) {
   const Money taxable = r.cents(152, 164, QStringLiteral("imponibile"));
   const QString key = r.at(208, 209, QStringLiteral("aliquota Iva"));
-  const std::int64_t rate = wholeNumber(key, r.place(QStringLiteral("aliquota Iva")));
+  const std::int64_t rate = r.whole(208, 209, QStringLiteral("aliquota Iva"));
   run.staging().add(key, taxable, Money());
   for (const VatGroup& g : run.staging().groups()) {
     if (g.code != key) continue;

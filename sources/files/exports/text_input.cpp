@@ -92,6 +92,18 @@ QString positions(const QString& record, int from, int to, const SourcePlace& wh
   return record.mid(from - 1, to - from + 1);
 }
 
+Money FixedRecord::cents(int from, int to, const QString& field) const {
+  return Money::fromCents(whole(from, to, field));
+}
+
+Money FixedRecord::amount(int from, int to, const QString& field) const {
+  return amountDot(at(from, to, field), place(field));
+}
+
+std::int64_t FixedRecord::whole(int from, int to, const QString& field) const {
+  return wholeNumber(at(from, to, field), place(field));
+}
+
 Money amountDot(QString text, const SourcePlace& where) {
   const QString original = text;
   text = text.trimmed();

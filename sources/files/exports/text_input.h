@@ -55,6 +55,27 @@ RunError sourceError(const SourcePlace& where, const QString& problem);
 // ends before `to` is an error naming the field.
 QString positions(const QString& record, int from, int to, const SourcePlace& where);
 
+// One fixed-position record of a source, read by 1-based positions; every error names the
+// file, the line and the field.
+class FixedRecord {
+ public:
+  FixedRecord(const TextSource& source, int index)
+      : text_(source.line(index)), file_(source.fileName()), line_(index + 1) {}
+  SourcePlace place(const QString& field) const { return {file_, line_, field}; }
+  QString at(int from, int to, const QString& field) const { return positions(text_, from, to, place(field)); }
+  // A whole number of cents.
+  Money cents(int from, int to, const QString& field) const;
+  // An amount with "." decimals (see amountDot).
+  Money amount(int from, int to, const QString& field) const;
+  std::int64_t whole(int from, int to, const QString& field) const;
+  int line() const { return line_; }
+
+ private:
+  const QString& text_;
+  QString file_;
+  int line_;
+};
+
 // Converters of source text. Each throws the conversion error naming the place.
 //
 // An amount written with "." before the decimals (the exports' style; "," is read the same

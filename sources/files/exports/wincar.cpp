@@ -39,22 +39,8 @@ std::vector<SortedLine> sortedLines(const TextSource& source) {
   return lines;
 }
 
-class WincarRecord {
- public:
-  WincarRecord(const TextSource& source, int index) : text_(source.line(index)), file_(source.fileName()), line_(index + 1) {}
-  SourcePlace place(const QString& field) const { return {file_, line_, field}; }
-  QString at(int from, int to, const QString& field) const { return positions(text_, from, to, place(field)); }
-  Money amount(int from, int to, const QString& field) const { return amountDot(at(from, to, field), place(field)); }
-  int line() const { return line_; }
-
- private:
-  const QString& text_;
-  QString file_;
-  int line_;
-};
-
 // The date at 15-24: day-month-year, or year-month-day when it starts with the year.
-QDate recordDate(const WincarRecord& r) {
+QDate recordDate(const FixedRecord& r) {
   const QString field = QStringLiteral("data documento");
   const QString text = r.at(15, 24, field).trimmed();
   if (text.size() == 10 && text[4] == u'-') return isoDate(text, r.place(field));
@@ -84,19 +70,17 @@ void Wincar(RunContext& ctx) {
       ctx.stepGauge();
       continue;
     }
-    const WincarRecord r(source, sorted.index);
+    const FixedRecord r(source, sorted.index);
     const int sign = invoice ? +1 : -1;
 
     JournalDocument doc;
-    const QString numberField = QStringLiteral("numero documento");
-    doc.number = documentNumberText(Money::fromUnits(wholeNumber(r.at(3, 12, numberField), r.place(numberField))));
+    doc.number = documentNumberText(Money::fromUnits(r.whole(3, 12, QStringLiteral("numero documento"))));
     doc.date = recordDate(r);
     ctx.setStatus(QStringLiteral("Data ") + formatDate(doc.date));
     if (!first.isValid() || doc.date < first) first = doc.date;
     if (!last.isValid() || doc.date > last) last = doc.date;
     doc.isCreditNote = !invoice;
-    const QString liabilityField = QStringLiteral("esigibilità");
-    const bool split = wholeNumber(r.at(25, 31, liabilityField), r.place(liabilityField)) == 905;
+    const bool split = r.whole(25, 31, QStringLiteral("esigibilità")) == 905;
     doc.liability = split ? (invoice ? u'J' : u'K') : u'N';
     doc.activity = activity;
 
