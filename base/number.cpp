@@ -41,30 +41,36 @@ Pattern parsePattern(std::string_view p) {
 }  // namespace
 
 std::string formatNumber(Money value, std::string_view pattern) {
+  // Digits go into small buffers, not temporary strings: the writers format every amount
+  // of every record through here.
   const Pattern pat = parsePattern(pattern);
   const Money rounded = value.rounded(pat.maxDec, Rounding::HalfAwayFromZero);
   const std::int64_t units = rounded.raw();
   const bool negative = units < 0;
   const unsigned long long mag = negative ? 0ULL - static_cast<unsigned long long>(units)
                                           : static_cast<unsigned long long>(units);
-  std::string intDigits = std::to_string(mag / Money::kScale);
-  std::string decDigits = std::to_string(mag % Money::kScale + Money::kScale).substr(1, pat.maxDec);
-  while (static_cast<int>(decDigits.size()) > pat.minDec && decDigits.back() == '0') decDigits.pop_back();
-  if (intDigits == "0" && pat.minInt == 0) intDigits.clear();
-  while (static_cast<int>(intDigits.size()) < pat.minInt) intDigits.insert(intDigits.begin(), '0');
-  if (pat.grouping) {
-    std::string grouped;
-    const int n = static_cast<int>(intDigits.size());
-    for (int i = 0; i < n; ++i) {
-      if (i > 0 && (n - i) % 3 == 0) grouped += '.';
-      grouped += intDigits[i];
-    }
-    intDigits = grouped;
-  }
+  char intRev[32];  // integer digits, last first
+  int intLen = 0;
+  for (unsigned long long whole = mag / Money::kScale; whole > 0; whole /= 10) intRev[intLen++] = static_cast<char>('0' + whole % 10);
+  if (intLen == 0 && pat.minInt > 0) intRev[intLen++] = '0';
+  while (intLen < pat.minInt && intLen < static_cast<int>(sizeof intRev)) intRev[intLen++] = '0';
+  char dec[4];
+  unsigned long long frac = mag % Money::kScale;
+  for (int i = 3; i >= 0; --i, frac /= 10) dec[i] = static_cast<char>('0' + frac % 10);
+  int decLen = pat.maxDec;
+  while (decLen > pat.minDec && dec[decLen - 1] == '0') --decLen;
+
   std::string out;
+  out.reserve(static_cast<std::size_t>(intLen + intLen / 3 + decLen + 2));
   if (negative) out += '-';
-  out += intDigits;
-  if (!decDigits.empty()) out += ',' + decDigits;
+  for (int i = intLen - 1; i >= 0; --i) {
+    out += intRev[i];
+    if (pat.grouping && i > 0 && i % 3 == 0) out += '.';
+  }
+  if (decLen > 0) {
+    out += ',';
+    out.append(dec, static_cast<std::size_t>(decLen));
+  }
   return out;
 }
 

@@ -45,7 +45,15 @@ class Record {
   // Any ASCII text that must be exactly `width` bytes, else FieldOverflow.
   Record& exact(std::string_view value, int width, const char* field);
 
+  // Sets aside room for n bytes: writers know their record lengths, and a record built
+  // without it is copied several times as it grows.
+  Record& reserve(std::size_t n) {
+    bytes_.reserve(n);
+    return *this;
+  }
   const std::string& bytes() const { return bytes_; }
+  // The bytes, moved out of a builder that is done with them.
+  std::string take() { return std::move(bytes_); }
   std::size_t size() const { return bytes_.size(); }
 
  private:

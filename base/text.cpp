@@ -22,16 +22,23 @@ char encodeOne(char32_t cp) {
 }  // namespace
 
 std::string toCp1252(QStringView text) {
-  std::string out;
-  out.reserve(static_cast<std::size_t>(text.size()));
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  // One byte per character at most: size once, then fill (every record field comes here).
+  const qsizetype size = text.size();
+  std::string out(static_cast<std::size_t>(size), '\0');
+  std::size_t n = 0;
+  for (qsizetype i = 0; i < size; ++i) {
     char32_t cp = text[i].unicode();
-    if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    if (cp < 0x80) {
+      out[n++] = static_cast<char>(cp);
+      continue;
+    }
+    if (QChar::isHighSurrogate(cp) && i + 1 < size && text[i + 1].isLowSurrogate()) {
       cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
       ++i;
     }
-    out += encodeOne(cp);
+    out[n++] = encodeOne(cp);
   }
+  out.resize(n);
   return out;
 }
 

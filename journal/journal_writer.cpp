@@ -13,7 +13,6 @@
 namespace creavelt {
 namespace {
 
-constexpr std::string_view kAmountPattern = "#########0.00";
 constexpr int kAmountWidth = 13;
 constexpr int kMaxVatGroups = 5;
 constexpr int kMaxCounterEntries = 10;
@@ -33,36 +32,82 @@ QString documentLabel(const JournalDocument& doc) {
   return QStringLiteral("Documento %1 del %2").arg(doc.number.trimmed(), formatDate(doc.date));
 }
 
+// The Amount field, "#########0.00": cents rounded half away from zero, a "-" before the
+// first digit unless the value prints as zero. Written straight into a small buffer
+// because a journal carries 17 amounts per document and the general pattern formatter
+// (formatNumber, which gives the same text) is the writer's largest cost.
 Record& amount(Record& r, Money value, const char* field) {
-  return r.number(value, kAmountPattern, kAmountWidth, field);
+  const std::int64_t raw = value.raw();
+  const bool negative = raw < 0;
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(raw)
+                                                : static_cast<unsigned long long>(raw);
+  constexpr unsigned long long kUnitsPerCent = Money::kScale / 100;
+  unsigned long long cents = (magnitude + kUnitsPerCent / 2) / kUnitsPerCent;
+  const bool printsAsZero = cents == 0;
+  std::array<char, 32> buf;
+  char* const end = buf.data() + buf.size();
+  char* p = end;
+  *--p = static_cast<char>('0' + cents % 10);
+  cents /= 10;
+  *--p = static_cast<char>('0' + cents % 10);
+  cents /= 10;
+  *--p = ',';
+  do {
+    *--p = static_cast<char>('0' + cents % 10);
+    cents /= 10;
+  } while (cents > 0);
+  if (negative && !printsAsZero) *--p = '-';
+  return r.right(std::string_view(p, static_cast<std::size_t>(end - p)), kAmountWidth, field);
 }
 
 // A code goes into its place whole or not at all: a cut code would post to another VAT
 // code or account without anyone noticing.
 Record& code(Record& r, const QString& value, int width, const char* field) {
-  const std::string bytes = toCp1252(value);
-  if (static_cast<int>(bytes.size()) > width) {
+  // Every character takes one byte, so a text no longer than the field in UTF-16 units
+  // fits without being encoded twice.
+  if (value.size() > width && static_cast<int>(toCp1252(value).size()) > width) {
     throw FieldOverflow(QString::fromUtf8(field), value, width);
   }
   return r.text(value, width);
 }
 
+// dd/mm/yyyy, as formatDate writes it; done by hand because this runs for every record
+// and the calendar's text formatting is the writer's largest single cost.
 std::string dateText(const QDate& date) {
-  if (!date.isValid()) throw DocumentProblem(QStringLiteral("data non valida"));
-  return formatDate(date).toStdString();
+  if (!date.isValid() || date.year() < 1 || date.year() > 9999) throw DocumentProblem(QStringLiteral("data non valida"));
+  int y = 0, m = 0, d = 0;
+  date.getDate(&y, &m, &d);
+  std::string out = "00/00/0000";
+  out[0] = static_cast<char>('0' + d / 10);
+  out[1] = static_cast<char>('0' + d % 10);
+  out[3] = static_cast<char>('0' + m / 10);
+  out[4] = static_cast<char>('0' + m % 10);
+  for (int i = 9; i >= 6; --i, y /= 10) out[static_cast<std::size_t>(i)] = static_cast<char>('0' + y % 10);
+  return out;
 }
 
-std::vector<VatGroup> groupsWithWithholding(const JournalDocument& doc, const QString& withholdingCode) {
-  std::vector<VatGroup> groups = doc.vatGroups;
-  if (!doc.withholding.isZero()) groups.push_back(VatGroup{withholdingCode, doc.withholding, Money()});
-  if (static_cast<int>(groups.size()) > kMaxVatGroups) {
-    throw DocumentProblem(QStringLiteral("%1 codici Iva%2, il tracciato ne ammette al massimo %3")
-                              .arg(groups.size())
-                              .arg(doc.withholding.isZero() ? QString() : QStringLiteral(" compresa la ritenuta"))
-                              .arg(kMaxVatGroups));
+// The document's groups and, when it carries a withholding, the withholding group after them.
+class GroupsWithWithholding {
+ public:
+  GroupsWithWithholding(const JournalDocument& doc, const QString& withholdingCode)
+      : doc_(doc), extra_{withholdingCode, doc.withholding, Money()} {
+    const int n = size();
+    if (n > kMaxVatGroups) {
+      throw DocumentProblem(QStringLiteral("%1 codici Iva%2, il tracciato ne ammette al massimo %3")
+                                .arg(n)
+                                .arg(doc.withholding.isZero() ? QString() : QStringLiteral(" compresa la ritenuta"))
+                                .arg(kMaxVatGroups));
+    }
   }
-  return groups;
-}
+  int size() const { return static_cast<int>(doc_.vatGroups.size()) + (doc_.withholding.isZero() ? 0 : 1); }
+  const VatGroup& operator[](int k) const {
+    return k < static_cast<int>(doc_.vatGroups.size()) ? doc_.vatGroups[static_cast<std::size_t>(k)] : extra_;
+  }
+
+ private:
+  const JournalDocument& doc_;
+  VatGroup extra_;
+};
 
 struct HeaderShape {
   const char* counterA;
@@ -91,7 +136,8 @@ JournalWriter::~JournalWriter() {
 std::string JournalWriter::headerRecord(const HeaderOptions& header, const QDate& today, const QString& protocollo) {
   const HeaderShape shape = shapeOf(header.variant);
   Record r;
-  r.lit("******").lit(formatDate(today).toStdString()).fill(' ', 63);
+  r.reserve(283 + 2);
+  r.lit("******").lit(dateText(today)).fill(' ', 63);
   if (shape.withholding) {
     code(r, header.withholdingAccount, 9, "conto ritenuta");
   } else {
@@ -112,30 +158,31 @@ std::string JournalWriter::headerRecord(const HeaderOptions& header, const QDate
     r.lit("000000");
   }
   if (shape.tail) r.lit("00");
-  return r.bytes();
+  return r.take();
 }
 
 std::string JournalWriter::documentRecord(const JournalDocument& doc, const QString& withholdingCode) {
-  const std::vector<VatGroup> groups = groupsWithWithholding(doc, withholdingCode);
+  const GroupsWithWithholding groups(doc, withholdingCode);
   Record r;
+  r.reserve(444 + 2);
   r.right(toCp1252(doc.number.trimmed()), 6, "numero documento").lit(dateText(doc.date)).fill(' ', 7);
   r.lit(doc.isCreditNote ? "C  " : "   ");
   for (int k = 0; k < kMaxVatGroups; ++k) {
-    if (k < static_cast<int>(groups.size())) {
+    if (k < groups.size()) {
       code(r, groups[k].code, 2, "codice Iva");
     } else {
       r.lit("00");
     }
   }
   for (int k = 0; k < kMaxVatGroups; ++k) {
-    if (k < static_cast<int>(groups.size())) {
+    if (k < groups.size()) {
       amount(r, groups[k].tax, "imposta");
     } else {
       r.lit(kZeroAmount);
     }
   }
   for (int k = 0; k < kMaxVatGroups; ++k) {
-    if (k < static_cast<int>(groups.size())) {
+    if (k < groups.size()) {
       amount(r, groups[k].taxable, "imponibile");
     } else {
       r.lit(kZeroAmount);
@@ -156,12 +203,12 @@ std::string JournalWriter::documentRecord(const JournalDocument& doc, const QStr
   r.text(QString(doc.liability), 1).fill(' ', 7);
   amount(r, doc.withholding, "ritenuta");
   r.fill(' ', 91);
-  return r.bytes();
+  return r.take();
 }
 
 std::string JournalWriter::customerRecord(const CustomerData& c) {
   Record r;
-  r.lit("AAAAAA")
+  r.reserve(149 + 2).lit("AAAAAA")
       .text(c.name, 30)
       .text(c.vatNumber, 11)
       .text(c.fiscalCode, 16)
@@ -171,7 +218,7 @@ std::string JournalWriter::customerRecord(const CustomerData& c) {
       .text(c.province, 2)
       .text(QString(c.naturalPerson), 1)
       .fill(' ', 23);
-  return r.bytes();
+  return r.take();
 }
 
 std::string JournalWriter::counterRecord(const JournalDocument& doc) {
@@ -184,6 +231,9 @@ std::string JournalWriter::counterRecord(const JournalDocument& doc) {
   Record accounts;
   Record codes;
   Record amounts;
+  accounts.reserve(9 * kMaxCounterEntries);
+  codes.reserve(2 * kMaxCounterEntries);
+  amounts.reserve(kAmountWidth * kMaxCounterEntries);
   for (const CounterEntry& e : entries) {
     code(accounts, e.account, 9, "conto");
     code(codes, e.code, 2, "codice Iva");
@@ -195,14 +245,14 @@ std::string JournalWriter::counterRecord(const JournalDocument& doc) {
   amounts.fill(' ', kAmountWidth * blanks);
 
   Record r;
-  r.lit("BBBBBB").lit(accounts.bytes()).lit(codes.bytes()).lit(amounts.bytes());
+  r.reserve(279 + 2).lit("BBBBBB").lit(accounts.bytes()).lit(codes.bytes()).lit(amounts.bytes());
   if (doc.collection) {
     r.text(doc.collection->causale, 3).lit(dateText(doc.collection->date));
   } else {
     r.fill(' ', 13);
   }
   r.fill(' ', 20);
-  return r.bytes();
+  return r.take();
 }
 
 void JournalWriter::Open(RunContext& ctx, const HeaderOptions& header) {
@@ -229,35 +279,34 @@ void JournalWriter::Open(const std::filesystem::path& file, const HeaderOptions&
     write(headerRecord(header, today, protocollo));
   } catch (const FieldOverflow& e) {
     throw RunError(QStringLiteral("Intestazione del file FT.DAT: ") + e.describe() + QStringLiteral("."));
+  } catch (const DocumentProblem& e) {
+    throw RunError(QStringLiteral("Intestazione del file FT.DAT: ") + e.why() + QStringLiteral("."));
   }
 }
 
 void JournalWriter::WriteDocument(const JournalDocument& doc) {
-  std::string bytes;
+  // All records are built before the first byte is written.
+  std::string document;
+  std::string customer;
+  std::string counter;
   try {
-    bytes = documentRecord(doc, withholdingCode_);
-    bytes += "\r\n";
-    bytes += customerRecord(doc.customer);
-    bytes += "\r\n";
-    if (doc.writeCounterRecord) {
-      bytes += counterRecord(doc);
-      bytes += "\r\n";
-    }
+    document = documentRecord(doc, withholdingCode_);
+    customer = customerRecord(doc.customer);
+    if (doc.writeCounterRecord) counter = counterRecord(doc);
   } catch (const FieldOverflow& e) {
     throw DocumentRejected(documentLabel(doc) + QStringLiteral(": ") + e.describe() + QStringLiteral("."));
   } catch (const DocumentProblem& e) {
     throw DocumentRejected(documentLabel(doc) + QStringLiteral(": ") + e.why() + QStringLiteral("."));
   }
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out_) {
-    throw RunError(QStringLiteral("Errore di scrittura del file %1.").arg(QString::fromStdU16String(path_.u16string())));
-  }
+  write(std::move(document));
+  write(std::move(customer));
+  if (doc.writeCounterRecord) write(std::move(counter));
   ++documents_;
 }
 
-void JournalWriter::write(const std::string& record) {
+void JournalWriter::write(std::string record) {
+  record += "\r\n";  // the builders leave room for it
   out_.write(record.data(), static_cast<std::streamsize>(record.size()));
-  out_.write("\r\n", 2);
   if (!out_) {
     throw RunError(QStringLiteral("Errore di scrittura del file %1.").arg(QString::fromStdU16String(path_.u16string())));
   }

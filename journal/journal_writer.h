@@ -64,7 +64,7 @@ class JournalWriter {
   static std::string counterRecord(const JournalDocument& doc);
 
  private:
-  void write(const std::string& bytes);
+  void write(std::string record);
   std::ofstream out_;
   std::filesystem::path path_;
   std::vector<char> buffer_;

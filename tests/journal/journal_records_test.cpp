@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/number.h"
 #include "base/run_error.h"
 #include "journal/journal_writer.h"
 
@@ -153,6 +154,27 @@ TEST(JournalDocumentRecord, LayoutCases) {
     const std::string got = JournalWriter::documentRecord(c.doc, QStringLiteral("RA"));
     EXPECT_EQ(got.size(), 444u);
     EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(JournalDocumentRecord, AmountFieldIsThePatternTextRightAligned) {
+  // The writer formats amounts on its own for speed; the general formatter is the reference.
+  JournalDocument d = invoice22();
+  std::uint64_t v = 1;
+  for (int i = 0; i < 4000; ++i) {
+    v = v * 6364136223846793005ULL + 1442695040888963407ULL;
+    const std::int64_t raw = static_cast<std::int64_t>(v >> (i % 40 + 20)) * ((i % 2) ? 1 : -1);
+    d.documentTotal = Money::fromRaw(raw);
+    std::string text = formatNumber(d.documentTotal, "#########0.00");
+    if (text.size() > 13) continue;
+    text.insert(0, 13 - text.size(), ' ');
+    ASSERT_EQ(JournalWriter::documentRecord(d, {}).substr(283, 13), text) << raw;
+  }
+  for (std::int64_t raw : std::initializer_list<std::int64_t>{-49, -50, 49, 50, -149, -150, 0, 9999999999949, -9999999999949}) {
+    d.documentTotal = Money::fromRaw(raw);
+    std::string text = formatNumber(d.documentTotal, "#########0.00");
+    text.insert(0, 13 - text.size(), ' ');
+    EXPECT_EQ(JournalWriter::documentRecord(d, {}).substr(283, 13), text) << raw;
   }
 }
 
