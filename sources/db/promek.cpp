@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "journal/sales_run.h"
 #include "sources/db/converters.h"
+#include "sources/db/promek_source.h"
 #include "sources/db/source_access.h"
 
 namespace creavelt {
@@ -24,29 +25,13 @@ QString upper(const QVariant& v, int width) { return textOf(v).trimmed().toUpper
 
 void ProMEK(RunContext& ctx) {
   ctx.setStatus(QStringLiteral("Attendere connessione base dati......"));
-  QSqlDatabase db = connectAlias(ctx.brevanta(), QStringLiteral("Promek"),
-                                 {{QStringLiteral("preventivo"), {QStringLiteral("Data")}}});
+  QSqlDatabase db = connectPromek(ctx);
   SalesRun run(ctx, QStringLiteral("Attendere connessione base dati......"));
   run.openJournal({HeaderVariant::Plain});
   const Selection& sel = ctx.selection();
 
-  QString filter = QStringLiteral("WHERE tipo='F' AND Data>=:Inizio AND Data<=:Fine");
-  std::pair<QDate, QDate> period;
-  SourceParams params;
-  switch (sel.criterion) {
-    case Criterion::Month: period = monthRange(ctx); break;
-    case Criterion::Date: period = dateRange(ctx); break;
-    case Criterion::Number:
-      filter = QStringLiteral("WHERE (Tipo='F') AND (Data>=:Inizio) AND (Data<=:Fine) AND (Num >= :Da) AND (Num <= :A)");
-      period = {QDate(sel.year(), 1, 1), QDate(sel.year(), 12, 31)};
-      params = {{QStringLiteral("Da"), numberFrom(ctx)}, {QStringLiteral("A"), numberTo(ctx)}};
-      break;
-  }
-  params.insert(params.begin(), {{QStringLiteral("Inizio"), period.first}, {QStringLiteral("Fine"), period.second}});
-  SourceQuery docs(db,
-                   {QStringLiteral("select * "), QStringLiteral("from preventivo"), filter,
-                    QStringLiteral("order by data,num")},
-                   params);
+  const std::unique_ptr<SourceQuery> query = promekDocuments(ctx, db);
+  SourceQuery& docs = *query;
   ctx.setStatus(QStringLiteral("Inizio raccolta dati......"));
   ctx.setGaugeMaximum(100);
   const QString activity = ctx.config().text(u"Attivita_F").left(1);
@@ -61,16 +46,7 @@ void ProMEK(RunContext& ctx) {
     ctx.setStatus(sel.criterion == Criterion::Number ? QStringLiteral("Elaborazione numero ") + textOf(numValue)
                                                      : QStringLiteral("Elaborazione data ") + formatDate(date));
 
-    run.staging().clear();
-    for (int slot = 1; slot <= 3; ++slot) {
-      for (const char* suffix : {"E", ""}) {
-        const QString n = QString::number(slot) + QLatin1String(suffix);
-        const Money taxable = cents(docs.value(QStringLiteral("Imponibile") + n));
-        if (taxable.isZero()) continue;
-        const QString key = textOf(docs.value(QStringLiteral("%Iva") + n)).trimmed();
-        run.staging().add(run.vatCode(key, VatFallback::None, ref), taxable, cents(docs.value(QStringLiteral("Iva") + n)));
-      }
-    }
+    stagePromekSlots(run, docs, ref);
     JournalDocument doc;
     doc.vatGroups = run.staging().groups();
     run.addToRiepilogo(doc.vatGroups, 1);
