@@ -1,0 +1,175 @@
+// "FATTURE SDI": a folder of electronic invoices, plain or signed, becomes FT.DAT and FT.PDF.
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+
+#include "app/config.h"
+#include "app/run_context.h"
+#include "base/dates.h"
+#include "base/run_error.h"
+#include "base/text.h"
+#include "einvoice/converters.h"
+#include "einvoice/invoice_batch.h"
+#include "einvoice/pkcs7.h"
+#include "journal/journal_document.h"
+#include "journal/sales_run.h"
+
+namespace creavelt {
+namespace {
+
+const QColor kStagingColor(0x80, 0x00, 0x00);  // maroon
+const QColor kWritingColor(0x00, 0x00, 0x80);  // navy
+
+QByteArray readInvoiceFile(const QString& path, const QString& name) {
+  if (path.right(3).toUpper() == u"P7M") {
+    try {
+      return ExtractPKCS7File(path);
+    } catch (const EOpenSSL& e) {
+      throw RunError(QStringLiteral("File %1: file firmato non leggibile (%2).").arg(name, e.step()), e.errorText());
+    }
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw RunError(QStringLiteral("File %1: impossibile leggerlo (%2).").arg(name, file.errorString()));
+  }
+  return file.readAll();
+}
+
+StagedFolder stageFolder(RunContext& ctx, const QString& folder) {
+  QDir dir(folder);
+  if (!dir.exists()) throw RunError(QStringLiteral("La cartella delle fatture %1 non esiste.").arg(folder));
+  const QStringList files =
+      dir.entryList({QStringLiteral("*.xml*")}, QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+  ctx.setGaugeMaximum(static_cast<int>(files.size()));
+  ctx.setGaugePosition(0);
+  ctx.setGaugeColor(kStagingColor);
+
+  StagedFolder staged;
+  for (int i = 0; i < files.size(); ++i) {
+    const QString path = dir.filePath(files[i]);
+    ctx.setStatus(QDir::toNativeSeparators(path));
+    ParsedFile parsed = ParseXML(readInvoiceFile(path, files[i]), files[i], i);
+    if (!parsed.isInvoice) {
+      staged.skipped << files[i];
+    } else {
+      for (StagedInvoice& inv : parsed.invoices) staged.invoices.push_back(std::move(inv));
+    }
+    ctx.stepGauge();
+  }
+  return staged;
+}
+
+// The liability code of the document record.
+QChar liabilityCode(const QString& esigibilita, bool creditNote) {
+  if (esigibilita == u"S") return creditNote ? u'K' : u'J';
+  if (esigibilita == u"D") return creditNote ? u'C' : u'S';
+  return u'N';
+}
+
+// The customer's identifier is a VAT number when it begins with "0" or is made of 11
+// digits (a company's fiscal code is its VAT number); otherwise a fiscal code.
+bool isVatNumber(const QString& code) {
+  if (code.startsWith(u'0')) return true;
+  if (code.size() != 11) return false;
+  for (QChar c : code) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return true;
+}
+
+JournalDocument buildDocument(SalesRun& run, const StagedInvoice& inv, const QString& activity, bool ordinaria) {
+  JournalDocument doc;
+  doc.number = inv.numFat.right(6).trimmed();
+  doc.date = inv.dataFat;
+  doc.isCreditNote = inv.tipoDoc == u"TD04";
+  const int sign = doc.isCreditNote ? -1 : 1;
+  doc.liability = liabilityCode(inv.esigibilita, doc.isCreditNote);
+
+  const QString ref = QStringLiteral("%1 (%2)").arg(doc.number, inv.fileXml);
+  for (const StagedVat& row : inv.vat) {
+    const QString code = run.vatCode(row.civa, VatFallback::TwoDigitKey, ref);
+    const VatGroup group{code, row.importo, row.totale};
+    doc.vatGroups.push_back(group);
+    run.addToRiepilogo({group}, sign, row.flag);
+    doc.taxableTotal += row.importo;
+    doc.taxTotal += row.totale;
+    if (ordinaria) {
+      const RaccordoRow* raccordo = run.raccordo(row.civa);
+      doc.counterEntries.push_back(CounterEntry{raccordo ? raccordo->partita : QString(), code, row.importo});
+    }
+  }
+  // The writer adds the withholding as one more VAT group, outside the totals and Riepilogo.
+  doc.withholding = inv.ritenuta;
+  doc.documentTotal = inv.totale;
+  doc.activity = activity;
+
+  CustomerData& c = doc.customer;
+  c.name = inv.cliente.trimmed().toUpper();
+  c.address = inv.indirizzo.trimmed().toUpper();
+  c.city = inv.citta.trimmed().toUpper();
+  c.postcode = inv.cap.trimmed().toUpper();
+  c.province = inv.prov.trimmed().toUpper();
+  const QString code = inv.codFisc.trimmed().toUpper();
+  if (isVatNumber(code)) {
+    c.vatNumber = code;
+  } else {
+    c.fiscalCode = code;
+  }
+  c.naturalPerson = naturalPersonNoLeadingZeroRule(c.fiscalCode);
+  return doc;
+}
+
+}  // namespace
+
+void FattSDI(RunContext& ctx) {
+  Config& config = ctx.config();
+  // The files of an earlier run go first: a run that stops must not leave them looking new.
+  ctx.output().removeStale(QStringLiteral("FT.DAT"));
+  ctx.output().removeStale(QStringLiteral("FT.PDF"));
+
+  StagedFolder staged = stageFolder(ctx, config.text(u"StringaSQL"));
+  std::vector<StagedInvoice>& invoices = staged.invoices;
+
+  // One issuer's invoices with distinct numbers, or nothing is written.
+  if (hasMixedIssuers(invoices)) {
+    ctx.warning(mixedIssuersWarning());
+    throw RunError::alreadyReported(QStringLiteral("Pronto"));
+  }
+  const QString duplicates = markDuplicates(invoices);
+  if (!duplicates.isEmpty()) {
+    ctx.warning(duplicates);
+    throw RunError::alreadyReported(QStringLiteral("Pronto"));
+  }
+
+  sortForWriting(invoices);
+  if (!invoices.empty()) ctx.setPeriodLabels(invoices.front().dataFat, invoices.back().dataFat);
+  ctx.setGaugePosition(0);
+  ctx.setGaugeMaximum(static_cast<int>(invoices.size()));
+  ctx.setGaugeColor(kWritingColor);
+
+  SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
+  HeaderOptions header;
+  header.variant = HeaderVariant::Withholding;
+  header.withholdingAccount = config.text(u"ContoRitenuta");
+  header.withholdingCode = Formatta(config.text(u"CodiceIvaRitenuta"), 2);
+  header.headerCode = QStringLiteral("054055");
+  run.openJournal(header);
+
+  const QString activity = config.text(u"Attivita_F").left(1);
+  const bool ordinaria = ctx.selection().contabilitaOrdinaria;
+  for (const StagedInvoice& inv : invoices) {
+    JournalDocument doc = buildDocument(run, inv, activity, ordinaria);
+    ctx.setStatus(QStringLiteral("Documento ") + doc.number + QStringLiteral(" del ") + formatDate(inv.dataFat));
+    run.write(doc, CounterRecordRule::Always);
+    ctx.stepGauge();
+  }
+
+  if (!staged.skipped.isEmpty()) {
+    ctx.warning(QStringLiteral("File della cartella che non sono fatture elettroniche, non importati:\n") +
+                staged.skipped.join(u'\n'));
+  }
+  run.finish(QStringLiteral("Pronto"), false);
+}
+
+}  // namespace creavelt

@@ -1,0 +1,301 @@
+#include "einvoice/invoice_reader.h"
+
+#include <array>
+
+#include <libxml/tree.h>
+
+#include "base/number.h"
+#include "base/run_error.h"
+
+namespace creavelt {
+namespace {
+
+enum class Section {
+  None,
+  Any,  // rules only: whatever the section
+  Fornitore,
+  Cliente,
+  Documento,
+  Ritenuta,
+  Ordine,
+  Trasporto,
+  Convenzione,
+  DDT,
+  Allegati,
+  Intermediario,
+  Stabile,
+  Riepilogo,
+  Rappresentante,
+};
+
+struct Marker {
+  QStringView element;
+  Section section;
+};
+
+// Elements that open a section for everything inside them. The representative and the
+// permanent establishment have no rules: they are markers so that their names and
+// identifiers stay out of the issuer's and the customer's.
+constexpr std::array<Marker, 13> kMarkers{{
+    {u"CedentePrestatore", Section::Fornitore},
+    {u"CessionarioCommittente", Section::Cliente},
+    {u"DatiGeneraliDocumento", Section::Documento},
+    {u"DatiRitenuta", Section::Ritenuta},
+    {u"DatiOrdineAcquisto", Section::Ordine},
+    {u"DatiTrasporto", Section::Trasporto},
+    {u"DatiConvenzione", Section::Convenzione},
+    {u"DatiDDT", Section::DDT},
+    {u"Allegati", Section::Allegati},
+    {u"TerzoIntermediarioOSoggettoEmittente", Section::Intermediario},
+    {u"StabileOrganizzazione", Section::Stabile},
+    {u"DatiRiepilogo", Section::Riepilogo},
+    {u"RappresentanteFiscale", Section::Rappresentante},
+}};
+
+// The values shared by every invoice of a file: issuer and customer.
+struct Parties {
+  QString cessionario, codFisc, cliente, indirizzo, cap, citta, prov;
+};
+
+class Walker {
+ public:
+  Walker(const QString& fileName, int position) : fileName_(fileName), position_(position) {}
+
+  void startInvoice() {
+    StagedInvoice inv;
+    inv.rif = position_;
+    inv.fileXml = fileName_;
+    invoices_.push_back(std::move(inv));
+    totaleRead_.push_back(false);
+    numeroText_.push_back(QString());
+  }
+  void startVat() {
+    if (StagedInvoice* inv = invoice()) inv->vat.emplace_back();
+  }
+  StagedInvoice* invoice() { return invoices_.empty() ? nullptr : &invoices_.back(); }
+  StagedVat* vat() {
+    StagedInvoice* inv = invoice();
+    return inv && !inv->vat.empty() ? &inv->vat.back() : nullptr;
+  }
+  Parties& parties() { return parties_; }
+
+  Money amount(const NodeEntry& e, const QString& value) const {
+    const std::optional<Money> m = parseNumber(value, DecimalStyle::Dot);
+    if (!m) {
+      throw RunError(QStringLiteral("File %1: importo non valido nell'elemento %2: \"%3\".")
+                         .arg(fileName_, e.name, value));
+    }
+    return *m;
+  }
+  QDate date(const QString& value) const {
+    const QString v = value.trimmed();
+    const QDate d = v.size() == 10 ? QDate::fromString(v, QStringLiteral("yyyy-MM-dd")) : QDate();
+    if (!d.isValid()) {
+      throw RunError(QStringLiteral("File %1: data non valida nell'elemento Data: \"%2\" (atteso aaaa-mm-gg).")
+                         .arg(fileName_, value));
+    }
+    return d;
+  }
+  void setNumero(const QString& value) {
+    if (StagedInvoice* inv = invoice()) {
+      numeroText_.back() = value;
+      QString digits = PulisciNumero(value.trimmed());
+      // NumFat is a whole number: leading zeros do not make another number.
+      qsizetype zeros = 0;
+      while (zeros + 1 < digits.size() && digits[zeros] == u'0') ++zeros;
+      inv->numFat = digits.mid(zeros);
+    }
+  }
+  void setTotale(Money m) {
+    if (StagedInvoice* inv = invoice()) {
+      inv->totale = m;
+      totaleRead_.back() = true;
+    }
+  }
+
+  ParsedFile finish(QString rootName) {
+    ParsedFile out;
+    out.rootName = std::move(rootName);
+    out.isInvoice = true;
+    if (invoices_.empty()) {
+      throw RunError(QStringLiteral("File %1: nessuna fattura (FatturaElettronicaBody) nel documento.").arg(fileName_));
+    }
+    for (std::size_t i = 0; i < invoices_.size(); ++i) {
+      StagedInvoice& inv = invoices_[i];
+      const QString where = invoices_.size() > 1 ? QStringLiteral("File %1, fattura %2 del file").arg(fileName_).arg(i + 1)
+                                                 : QStringLiteral("File %1").arg(fileName_);
+      if (numeroText_[i].isNull()) throw RunError(where + QStringLiteral(": numero della fattura mancante."));
+      if (inv.numFat.isEmpty()) {
+        throw RunError(where + QStringLiteral(": il numero della fattura \"%1\" non contiene cifre.").arg(numeroText_[i]));
+      }
+      if (!inv.dataFat.isValid()) throw RunError(where + QStringLiteral(": data della fattura mancante."));
+      inv.cessionario = parties_.cessionario;
+      inv.codFisc = parties_.codFisc;
+      inv.cliente = parties_.cliente;
+      inv.indirizzo = parties_.indirizzo;
+      inv.cap = parties_.cap;
+      inv.citta = parties_.citta;
+      inv.prov = parties_.prov;
+      // ImportoTotaleDocumento is optional in the format: without it the total is what the
+      // summary blocks add up to, not zero.
+      if (!totaleRead_[i]) {
+        Money sum;
+        for (const StagedVat& v : inv.vat) sum += v.importo + v.totale;
+        inv.totale = sum;
+      }
+    }
+    out.invoices = std::move(invoices_);
+    return out;
+  }
+
+ private:
+  QString fileName_;
+  int position_;
+  Parties parties_;
+  std::vector<StagedInvoice> invoices_;
+  std::vector<bool> totaleRead_;
+  std::vector<QString> numeroText_;
+};
+
+// AliquotaIVA as a two-digit key: 22.00 gives 22, 4.00 gives 04, 5.50 gives 06; a text that
+// is not a number gives 00.
+QString rateKey(const QString& value) {
+  const std::optional<Money> rate = parseNumber(value, DecimalStyle::Dot);
+  if (!rate) return QStringLiteral("00");
+  return QString::fromLatin1(formatNumber(*rate, "00"));
+}
+
+struct Rule {
+  QStringView name;
+  Section section;
+  bool exact;  // the element's name is the rule's name (else: begins with it)
+  void (*apply)(Walker&, const NodeEntry&, const QString&);
+};
+
+const std::array<Rule, 21> kRules{{
+    {u"IdCodice", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().codFisc = v; }},
+    {u"IdCodice", Section::Fornitore, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cessionario = v; }},
+    {u"CodiceFiscale", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().codFisc = v; }},
+    {u"CodiceFiscale", Section::Fornitore, false,
+     [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cessionario = v; }},
+    {u"Denominazione", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cliente = v; }},
+    {u"Nome", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cliente = v; }},
+    {u"Cognome", Section::Cliente, false,
+     [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cliente = v + u' ' + w.parties().cliente; }},
+    {u"Indirizzo", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().indirizzo = v; }},
+    {u"CAP", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cap = v; }},
+    {u"Comune", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().citta = v; }},
+    // The customer's province is in the file; VELT has a field for it.
+    {u"Provincia", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().prov = v; }},
+    {u"TipoDocumento", Section::Documento, false,
+     [](Walker& w, const NodeEntry&, const QString& v) {
+       if (StagedInvoice* inv = w.invoice()) inv->tipoDoc = v;
+     }},
+    {u"Data", Section::Documento, true,
+     [](Walker& w, const NodeEntry&, const QString& v) {
+       if (StagedInvoice* inv = w.invoice()) inv->dataFat = w.date(v);
+     }},
+    {u"Numero", Section::Documento, true, [](Walker& w, const NodeEntry&, const QString& v) { w.setNumero(v); }},
+    // Several withholding blocks (a withholding tax and a social-security contribution,
+    // for example) all reach the withholding amount.
+    {u"ImportoRitenuta", Section::Ritenuta, false,
+     [](Walker& w, const NodeEntry& e, const QString& v) {
+       if (StagedInvoice* inv = w.invoice()) inv->ritenuta += w.amount(e, v);
+     }},
+    {u"ImportoTotaleDocumento", Section::Any, false,
+     [](Walker& w, const NodeEntry& e, const QString& v) { w.setTotale(w.amount(e, v)); }},
+    {u"AliquotaIVA", Section::Riepilogo, false,
+     [](Walker& w, const NodeEntry&, const QString& v) {
+       if (StagedVat* vat = w.vat()) vat->civa = rateKey(v);
+     }},
+    {u"Natura", Section::Riepilogo, false,
+     [](Walker& w, const NodeEntry&, const QString& v) {
+       if (StagedVat* vat = w.vat()) vat->civa = v;
+     }},
+    {u"ImponibileImporto", Section::Riepilogo, false,
+     [](Walker& w, const NodeEntry& e, const QString& v) {
+       if (StagedVat* vat = w.vat()) vat->importo = w.amount(e, v);
+     }},
+    {u"Imposta", Section::Riepilogo, false,
+     [](Walker& w, const NodeEntry& e, const QString& v) {
+       if (StagedVat* vat = w.vat()) vat->totale = w.amount(e, v);
+     }},
+    {u"EsigibilitaIVA", Section::Riepilogo, false,
+     [](Walker& w, const NodeEntry&, const QString& v) {
+       if (StagedVat* vat = w.vat()) {
+         vat->flag = v;
+         w.invoice()->esigibilita = v;
+       }
+     }},
+}};
+
+Section markerSection(const QString& name) {
+  for (const Marker& m : kMarkers) {
+    if (name == m.element) return m.section;
+  }
+  return Section::None;
+}
+
+bool isInvoiceRoot(const NodeEntry& root) {
+  const qsizetype colon = root.name.indexOf(u':');
+  return QStringView(root.name).mid(colon + 1) == u"FatturaElettronica";
+}
+
+bool isSimplifiedRoot(const NodeEntry& root) {
+  const qsizetype colon = root.name.indexOf(u':');
+  return QStringView(root.name).mid(colon + 1) == u"FatturaElettronicaSemplificata";
+}
+
+}  // namespace
+
+QString PulisciNumero(QStringView text) {
+  qsizetype start = 0;
+  while (start < text.size() && !(text[start] >= u'0' && text[start] <= u'9')) ++start;
+  qsizetype end = start;
+  while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+  return text.mid(start, end - start).toString();
+}
+
+ParsedFile readNodeList(const NodeList& list, const QString& fileName, int position) {
+  ParsedFile out;
+  if (list.empty()) return out;
+  out.rootName = list.front().name;
+  if (isSimplifiedRoot(list.front())) {
+    throw RunError(QStringLiteral("File %1: fattura semplificata (%2), non gestita da questa conversione.")
+                       .arg(fileName, out.rootName));
+  }
+  if (!isInvoiceRoot(list.front())) return out;
+
+  Walker walker(fileName, position);
+  // The open marker elements, innermost last: (depth, section).
+  std::vector<std::pair<int, Section>> open;
+  for (const NodeEntry& e : list) {
+    if (e.attribute) continue;
+    while (!open.empty() && open.back().first >= e.depth) open.pop_back();
+    if (e.depth == 1 && e.name == u"FatturaElettronicaBody") walker.startInvoice();
+    const Section marker = markerSection(e.name);
+    if (marker != Section::None) {
+      open.emplace_back(e.depth, marker);
+      if (marker == Section::Riepilogo) walker.startVat();
+      continue;
+    }
+    const Section section = open.empty() ? Section::None : open.back().second;
+    // Rules are tried in order on every entry; a later one overwrites an earlier one.
+    for (const Rule& r : kRules) {
+      if (r.section != Section::Any && r.section != section) continue;
+      if (r.exact ? (e.name != r.name || !e.hasText) : !e.name.startsWith(r.name)) continue;
+      r.apply(walker, e, e.hasText ? e.text : e.name);
+    }
+  }
+  return walker.finish(out.rootName);
+}
+
+ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position) {
+  const XmlDocument doc = XmlDocument::parse(xml, QStringLiteral("File ") + fileName);
+  NodeList list;
+  list.reserve(256);
+  DomToTree(doc.root(), 0, list);
+  return readNodeList(list, fileName, position);
+}
+
+}  // namespace creavelt

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include "base/money.h"
+#include "einvoice/node_list.h"
+
+namespace creavelt {
+
+// One VAT summary block (DatiRiepilogo) of an invoice: a TmpIva row.
+struct StagedVat {
+  QString civa;                         // "22", "04", "00", or the nature code as written ("N4")
+  Money importo;                        // ImponibileImporto
+  Money totale;                         // Imposta
+  QString flag = QStringLiteral("I");   // EsigibilitaIVA of the block
+};
+
+// One invoice (one FatturaElettronicaBody) of a file: a TmpFat row and its TmpIva rows.
+struct StagedInvoice {
+  int rif = 0;                 // position of the file in the folder list
+  QString fileXml;             // the file's name as listed
+  QString numFat;              // PulisciNumero of Numero, as a whole number ("0123" reads 123)
+  QDate dataFat;
+  QString tipoDoc;
+  QString cessionario;         // the issuer's identifier
+  QString codFisc;             // the customer's identifier
+  QString cliente;
+  QString indirizzo;
+  QString cap;
+  QString citta;
+  QString prov;
+  Money totale;                // ImportoTotaleDocumento, or the blocks' sum when it is absent
+  Money ritenuta;              // sum of the ImportoRitenuta of its DatiRitenuta blocks
+  QString esigibilita = QStringLiteral("I");
+  bool duplicata = false;
+  std::vector<StagedVat> vat;
+};
+
+// What one file holds.
+struct ParsedFile {
+  QString rootName;                       // the document element as written
+  bool isInvoice = false;                 // the document element is an electronic invoice
+  std::vector<StagedInvoice> invoices;    // one per FatturaElettronicaBody
+};
+
+// The first run of decimal digits of a text: non-digits before it are skipped, the first
+// non-digit after it ends it. Empty when the text has no digit.
+QString PulisciNumero(QStringView text);
+
+// Reads one file's XML into staging rows. Sections follow the element tree: a value belongs
+// to the section of its nearest enclosing section-marker element, so the Data of a linked
+// invoice or a contract never becomes the invoice date, and a tax representative never
+// overwrites the issuer or the customer. A file whose document element is not an
+// electronic invoice gives isInvoice false and no rows. Throws RunError naming `fileName`
+// for malformed XML, a bad date or amount, an invoice without number or date, and the
+// simplified invoice format, which this reading does not cover.
+ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position);
+
+// The same over a node list already built (the reading proper).
+ParsedFile readNodeList(const NodeList& list, const QString& fileName, int position);
+
+}  // namespace creavelt

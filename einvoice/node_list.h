@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+typedef struct _xmlDoc xmlDoc;
+typedef struct _xmlNode xmlNode;
+
+namespace creavelt {
+
+// One entry of the node list: an element or one of its attributes.
+struct NodeEntry {
+  QString name;          // as written in the file, namespace prefix included ("p:FatturaElettronica")
+  QString text;          // the element's text when it holds only text; an attribute's value
+  int depth = 0;         // the document element is 0; an attribute has the depth of its element
+  bool hasText = false;  // the element holds text and nothing else
+  bool attribute = false;
+
+  // The entry as the list shows it: "Numero = 123", "DatiRiepilogo", "[versione = "FPR12"]".
+  QString display() const;
+};
+
+// The flattened element tree, in document order: each element, then its attributes, then its
+// child elements. Text, comment and processing-instruction nodes get no entry of their own.
+using NodeList = std::vector<NodeEntry>;
+
+// A parsed XML document (libxml2), whatever encoding it declares, with or without a BOM.
+class XmlDocument {
+ public:
+  // Throws RunError with the parser's message (line and text) prefixed by `label`. No
+  // network access and no external entities are ever loaded.
+  static XmlDocument parse(const QByteArray& bytes, const QString& label);
+  XmlDocument(XmlDocument&&) noexcept;
+  ~XmlDocument();
+
+  xmlNode* root() const;
+
+ private:
+  explicit XmlDocument(xmlDoc* doc) : doc_(doc) {}
+  xmlDoc* doc_ = nullptr;
+};
+
+// Adds `element`, its attributes and its child elements to `list`.
+void DomToTree(const xmlNode* element, int depth, NodeList& list);
+
+// The entries' display texts, for tests and diagnostics.
+QStringList nodeListTexts(const NodeList& list);
+
+}  // namespace creavelt

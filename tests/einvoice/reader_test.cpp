@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "base/number.h"
+#include "base/run_error.h"
+#include "einvoice/invoice_reader.h"
+#include "einvoice/node_list.h"
+#include "tests/einvoice/invoice_xml.h"
+#include "tests/einvoice/test_support.h"
+
+namespace creavelt {
+namespace {
+
+using testing::dataFile;
+using testing::InvoiceSpec;
+using testing::invoiceXml;
+using testing::readAll;
+using testing::SummaryBlock;
+
+Money money(const char* text) { return *parseNumber(QString::fromLatin1(text), DecimalStyle::Dot); }
+
+ParsedFile parseFixture(const char* name) {
+  return ParseXML(readAll(dataFile(QString::fromLatin1(name))), QString::fromLatin1(name), 3);
+}
+
+StagedInvoice parseOne(const InvoiceSpec& spec) {
+  ParsedFile f = ParseXML(invoiceXml(spec), QStringLiteral("t.xml"), 0);
+  EXPECT_EQ(f.invoices.size(), 1u);
+  return f.invoices.at(0);
+}
+
+QString errorOf(const QByteArray& xml) {
+  try {
+    ParseXML(xml, QStringLiteral("bad.xml"), 0);
+  } catch (const RunError& e) {
+    return e.message();
+  }
+  return QStringLiteral("no error");
+}
+
+TEST(NodeList, EntriesInDocumentOrderWithAttributesAndTextOnlyElements) {
+  const QByteArray xml =
+      "<?xml version=\"1.0\"?>\n<!-- c --><p:R xmlns:p=\"urn:x\" a=\"1\"><?pi x?>\n"
+      "  <B><C>uno</C><!-- note --><D/><E k='v'>due</E></B>\n  <p:F>tre<![CDATA[ & quattro]]></p:F>\n</p:R>";
+  const XmlDocument doc = XmlDocument::parse(xml, QStringLiteral("t"));
+  NodeList list;
+  DomToTree(doc.root(), 0, list);
+  EXPECT_EQ(nodeListTexts(list),
+            (QStringList{"p:R", "[xmlns:p = \"urn:x\"]", "[a = \"1\"]", "B", "C = uno", "D", "E = due", "[k = \"v\"]",
+                         "p:F = tre & quattro"}));
+  EXPECT_EQ(list[3].depth, 1);
+  EXPECT_EQ(list[4].depth, 2);
+}
+
+TEST(NodeList, DeclaredEncodingsAndByteOrderMark) {
+  // windows-1252 bytes: "Caffè Società" with è = E8, à = E0.
+  const QByteArray cp1252 =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>Caff\xE8 Societ\xE0</a>";
+  const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Caff\xE8 Societ\xE0</a>";
+  const QByteArray utf8bom = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><a>Caff\xC3\xA8 Societ\xC3\xA0</a>";
+  const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + [] {
+    const QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>Caff\u00E8 Societ\u00E0</a>");
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+  }();
+  for (const QByteArray& bytes : {cp1252, latin1, utf8bom, utf16}) {
+    const XmlDocument doc = XmlDocument::parse(bytes, QStringLiteral("t"));
+    NodeList list;
+    DomToTree(doc.root(), 0, list);
+    EXPECT_EQ(list.at(0).display(), QStringLiteral("a = Caff\u00E8 Societ\u00E0"));
+  }
+}
+
+TEST(PulisciNumero, FirstRunOfDigits) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"FT/2015/123", "2015"}, {"123/A", "123"}, {"A-12", "12"}, {"ABC", ""}, {"", ""}, {"0042x7", "0042"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(PulisciNumero(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+TEST(ParseXML, OfficialOrdinaryInvoice) {
+  const ParsedFile f = parseFixture("IT01234567890_FPA01.xml");
+  ASSERT_TRUE(f.isInvoice);
+  EXPECT_EQ(f.rootName, QStringLiteral("p:FatturaElettronica"));
+  ASSERT_EQ(f.invoices.size(), 1u);
+  const StagedInvoice& inv = f.invoices[0];
+  EXPECT_EQ(inv.rif, 3);
+  EXPECT_EQ(inv.fileXml, QStringLiteral("IT01234567890_FPA01.xml"));
+  EXPECT_EQ(inv.numFat, QStringLiteral("123"));
+  // DatiContratto carries a Data of its own (2016-09-01): it is not the invoice date.
+  EXPECT_EQ(inv.dataFat, QDate(2017, 1, 18));
+  EXPECT_EQ(inv.tipoDoc, QStringLiteral("TD01"));
+  EXPECT_EQ(inv.cessionario, QStringLiteral("01234567890"));
+  EXPECT_EQ(inv.codFisc, QStringLiteral("09876543210"));
+  EXPECT_EQ(inv.cliente, QStringLiteral("AMMINISTRAZIONE BETA"));
+  EXPECT_EQ(inv.indirizzo, QStringLiteral("VIA TORINO 38-B"));
+  EXPECT_EQ(inv.cap, QStringLiteral("00145"));
+  EXPECT_EQ(inv.citta, QStringLiteral("ROMA"));
+  EXPECT_EQ(inv.prov, QStringLiteral("RM"));
+  EXPECT_EQ(inv.esigibilita, QStringLiteral("I"));
+  EXPECT_TRUE(inv.ritenuta.isZero());
+  // No ImportoTotaleDocumento: the total is what the summary blocks add up to.
+  EXPECT_EQ(inv.totale, money("6.10"));
+  ASSERT_EQ(inv.vat.size(), 1u);
+  EXPECT_EQ(inv.vat[0].civa, QStringLiteral("22"));
+  EXPECT_EQ(inv.vat[0].importo, money("5.00"));
+  EXPECT_EQ(inv.vat[0].totale, money("1.10"));
+  EXPECT_EQ(inv.vat[0].flag, QStringLiteral("I"));
+}
+
+TEST(ParseXML, SeveralBodiesAreSeveralInvoicesOfOneFile) {
+  const ParsedFile f = parseFixture("IT01234567890_FPR03.xml");
+  ASSERT_EQ(f.invoices.size(), 2u);
+  EXPECT_EQ(f.invoices[0].numFat, QStringLiteral("123"));
+  EXPECT_EQ(f.invoices[0].dataFat, QDate(2014, 12, 18));
+  EXPECT_EQ(f.invoices[0].totale, money("32.95"));
+  EXPECT_EQ(f.invoices[1].numFat, QStringLiteral("456"));
+  EXPECT_EQ(f.invoices[1].dataFat, QDate(2014, 12, 20));
+  EXPECT_EQ(f.invoices[1].totale, money("2440.00"));
+  ASSERT_EQ(f.invoices[1].vat.size(), 1u);
+  EXPECT_EQ(f.invoices[1].vat[0].importo, money("2000.00"));
+  for (const StagedInvoice& inv : f.invoices) {
+    EXPECT_EQ(inv.rif, 3);
+    EXPECT_EQ(inv.fileXml, QStringLiteral("IT01234567890_FPR03.xml"));
+    EXPECT_EQ(inv.cliente, QStringLiteral("BETA GAMMA"));
+    EXPECT_EQ(inv.vat.size(), 1u);
+  }
+}
+
+TEST(ParseXML, WithholdingSplitPaymentAndIssuerFiscalCode) {
+  const ParsedFile f = parseFixture("IT02182030391_32.xml");
+  ASSERT_EQ(f.invoices.size(), 2u);
+  const StagedInvoice& inv = f.invoices[0];
+  // IdCodice 12345678901 then CodiceFiscale 02182030391: the fiscal code stays.
+  EXPECT_EQ(inv.cessionario, QStringLiteral("02182030391"));
+  EXPECT_EQ(inv.codFisc, QStringLiteral("01180680397"));
+  EXPECT_EQ(inv.tipoDoc, QStringLiteral("TD06"));
+  // DatiFattureCollegate, DatiContratto and the others carry Data 2017-02-28.
+  EXPECT_EQ(inv.dataFat, QDate(2017, 1, 27));
+  EXPECT_EQ(inv.ritenuta, money("27.55"));
+  EXPECT_EQ(inv.totale, money("174.80"));
+  EXPECT_EQ(inv.esigibilita, QStringLiteral("S"));
+  ASSERT_EQ(inv.vat.size(), 1u);
+  EXPECT_EQ(inv.vat[0].flag, QStringLiteral("S"));
+  EXPECT_EQ(inv.vat[0].importo, money("143.28"));
+  EXPECT_EQ(f.invoices[1].numFat, QStringLiteral("4"));
+}
+
+TEST(ParseXML, RealInvoiceWithByteOrderMark) {
+  const ParsedFile f = parseFixture("IT01234567890_FPR03_BOM.xml");
+  ASSERT_EQ(f.invoices.size(), 1u);
+  EXPECT_EQ(f.invoices[0].numFat, QStringLiteral("123"));
+}
+
+TEST(ParseXML, CustomerNameAndIdentifier) {
+  InvoiceSpec s;
+  s.customerIdCodice = QStringLiteral("01234567890");
+  s.customerCodiceFiscale.clear();
+  StagedInvoice inv = parseOne(s);
+  EXPECT_EQ(inv.cliente, QStringLiteral("Rossi Mario"));
+  EXPECT_EQ(inv.codFisc, QStringLiteral("01234567890"));
+  s.customerCodiceFiscale = QStringLiteral("RSSMRA80A01H501U");
+  EXPECT_EQ(parseOne(s).codFisc, QStringLiteral("RSSMRA80A01H501U"));
+  s.denominazione = QStringLiteral("Beta & Figli Srl");
+  EXPECT_EQ(parseOne(s).cliente, QStringLiteral("Beta & Figli Srl"));
+}
+
+TEST(ParseXML, NumbersDropNonDigitsAndLeadingZeros) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"FT/2015/123", "2015"}, {"123/A", "123"}, {"A-12", "12"}, {" 0042 ", "42"}, {"1234567", "1234567"}, {"0", "0"}};
+  for (const auto& [numero, numFat] : cases) {
+    InvoiceSpec s;
+    s.numero = QString::fromLatin1(numero);
+    EXPECT_EQ(parseOne(s).numFat, QString::fromLatin1(numFat)) << numero;
+  }
+}
+
+TEST(ParseXML, RateAndNatureKeys) {
+  const std::pair<SummaryBlock, const char*> cases[] = {
+      {{"22.00", "", "1.00", "0.22", "I"}, "22"},
+      {{"4.00", "", "1.00", "0.04", "I"}, "04"},
+      {{"0.00", "N4", "1.00", "0.00", ""}, "N4"},
+      {{"5.50", "", "1.00", "0.06", "I"}, "06"},
+      {{"abc", "", "1.00", "0.00", "I"}, "00"},
+  };
+  for (const auto& [block, key] : cases) {
+    InvoiceSpec s;
+    s.riepilogo = {block};
+    EXPECT_EQ(parseOne(s).vat.at(0).civa, QString::fromLatin1(key)) << block.aliquota.toStdString();
+  }
+}
+
+TEST(ParseXML, EverySummaryBlockIsOneRowWithItsOwnLiability) {
+  InvoiceSpec s;
+  s.riepilogo = {{"22.00", "", "1234.56", "271.60", "D"}, {"10.00", "", "10.00", "1.00", "I"}, {"0.00", "N2.2", "5.00", "0.00", ""}};
+  const StagedInvoice inv = parseOne(s);
+  ASSERT_EQ(inv.vat.size(), 3u);
+  EXPECT_EQ(inv.vat[0].importo, money("1234.56"));
+  EXPECT_EQ(inv.vat[0].importo.raw(), 12345600);
+  EXPECT_EQ(inv.vat[0].flag, QStringLiteral("D"));
+  EXPECT_EQ(inv.vat[1].flag, QStringLiteral("I"));
+  EXPECT_EQ(inv.vat[2].civa, QStringLiteral("N2.2"));
+  EXPECT_EQ(inv.vat[2].flag, QStringLiteral("I"));
+  // The last EsigibilitaIVA read is the invoice's.
+  EXPECT_EQ(inv.esigibilita, QStringLiteral("I"));
+  EXPECT_EQ(inv.totale, money("1522.16"));
+}
+
+TEST(ParseXML, WithholdingBlocksAddUp) {
+  InvoiceSpec s;
+  s.ritenute = {QStringLiteral("30.00"), QStringLiteral("10.00")};
+  s.totale = QStringLiteral("82.00");
+  const StagedInvoice inv = parseOne(s);
+  EXPECT_EQ(inv.ritenuta, money("40.00"));
+  EXPECT_EQ(inv.totale, money("82.00"));
+}
+
+TEST(ParseXML, OnlyTheEnclosingSectionCounts) {
+  InvoiceSpec s;
+  s.denominazione = QStringLiteral("Cliente Vero");
+  s.customerExtra = QStringLiteral(
+      "<RappresentanteFiscale><IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>05555555555</IdCodice></IdFiscaleIVA>"
+      "<Denominazione>Rappresentante</Denominazione></RappresentanteFiscale>"
+      "<StabileOrganizzazione><Indirizzo>Via Stabile</Indirizzo><CAP>11111</CAP><Comune>Altrove</Comune></StabileOrganizzazione>");
+  s.generaliExtra = QStringLiteral("<DatiContratto><IdDocumento>1</IdDocumento><Data>2010-10-10</Data></DatiContratto>");
+  const StagedInvoice inv = parseOne(s);
+  EXPECT_EQ(inv.cliente, QStringLiteral("Cliente Vero"));
+  EXPECT_EQ(inv.codFisc, QStringLiteral("RSSMRA80A01H501U"));
+  EXPECT_EQ(inv.indirizzo, QStringLiteral("Via Roma 1"));
+  EXPECT_EQ(inv.citta, QStringLiteral("Roma"));
+  EXPECT_EQ(inv.dataFat, QDate(2015, 3, 5));
+  EXPECT_EQ(inv.cessionario, QStringLiteral("01234567890"));
+}
+
+TEST(ParseXML, NamespacePrefixedElementsDoNotMatch) {
+  QByteArray xml = invoiceXml(InvoiceSpec{});
+  xml.replace("<DatiRiepilogo>", "<p:DatiRiepilogo>").replace("</DatiRiepilogo>", "</p:DatiRiepilogo>");
+  xml.replace("<Numero>1</Numero>", "<Numero>1</Numero><p:ImportoTotaleDocumento>9.00</p:ImportoTotaleDocumento>");
+  const ParsedFile f = ParseXML(xml, QStringLiteral("t.xml"), 0);
+  ASSERT_EQ(f.invoices.size(), 1u);
+  EXPECT_TRUE(f.invoices[0].vat.empty());
+  EXPECT_TRUE(f.invoices[0].totale.isZero());
+}
+
+TEST(ParseXML, OtherDocumentsAreNotInvoices) {
+  const ParsedFile f = ParseXML(readAll(dataFile(QStringLiteral("receipt_RC.xml"))), QStringLiteral("r.xml"), 0);
+  EXPECT_FALSE(f.isInvoice);
+  EXPECT_EQ(f.rootName, QStringLiteral("ns2:RicevutaConsegna"));
+  EXPECT_TRUE(f.invoices.empty());
+}
+
+TEST(ParseXML, ErrorsNameTheFileAndTheProblem) {
+  InvoiceSpec badDate;
+  badDate.data = QStringLiteral("05/03/2015");
+  InvoiceSpec badAmount;
+  badAmount.riepilogo = {{"22.00", "", "1.234,00", "1.00", "I"}};
+  InvoiceSpec noDigits;
+  noDigits.numero = QStringLiteral("FT/A");
+  QByteArray emptyWithholding = invoiceXml(InvoiceSpec{});
+  emptyWithholding.replace("<Numero>1</Numero>", "<Numero>1</Numero><DatiRitenuta><ImportoRitenuta/></DatiRitenuta>");
+
+  EXPECT_EQ(errorOf("<a><b></a>"),
+            QStringLiteral("File bad.xml: XML non valido alla riga 1: Opening and ending tag mismatch: b line 1 and a"));
+  EXPECT_EQ(errorOf(invoiceXml(badDate)),
+            QStringLiteral("File bad.xml: data non valida nell'elemento Data: \"05/03/2015\" (atteso aaaa-mm-gg)."));
+  EXPECT_EQ(errorOf(invoiceXml(badAmount)),
+            QStringLiteral("File bad.xml: importo non valido nell'elemento ImponibileImporto: \"1.234,00\"."));
+  EXPECT_EQ(errorOf(emptyWithholding),
+            QStringLiteral("File bad.xml: importo non valido nell'elemento ImportoRitenuta: \"ImportoRitenuta\"."));
+  EXPECT_EQ(errorOf(invoiceXml(noDigits)),
+            QStringLiteral("File bad.xml: il numero della fattura \"FT/A\" non contiene cifre."));
+  EXPECT_EQ(errorOf("<p:FatturaElettronicaSemplificata xmlns:p=\"urn:x\"/>"),
+            QStringLiteral("File bad.xml: fattura semplificata (p:FatturaElettronicaSemplificata), non gestita da "
+                           "questa conversione."));
+  EXPECT_EQ(errorOf("<FatturaElettronica><FatturaElettronicaHeader/></FatturaElettronica>"),
+            QStringLiteral("File bad.xml: nessuna fattura (FatturaElettronicaBody) nel documento."));
+}
+
+TEST(ParseXML, ExternalEntitiesAreNeverRead) {
+  const QByteArray xml =
+      "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>";
+  const XmlDocument doc = XmlDocument::parse(xml, QStringLiteral("t"));
+  NodeList list;
+  DomToTree(doc.root(), 0, list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0].text.isEmpty());
+}
+
+}  // namespace
+}  // namespace creavelt
