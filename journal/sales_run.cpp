@@ -54,6 +54,8 @@ SalesRun::SalesRun(RunContext& ctx, const QString& firstStatus)
   Config& config = ctx_.config();
   pagato_ = config.flag(u"Pagato");
   causaleIncasso_ = config.text(u"CausaleIncasso").left(3);
+  attivitaF_ = config.text(u"Attivita_F").left(1);
+  attivitaN_ = config.text(u"Attivita_N").left(1);
   ctx_.setStatus(firstStatus);
   ctx_.setGaugePosition(0);
 }
@@ -66,6 +68,15 @@ SalesRun::~SalesRun() {
   } catch (...) {
     // The run is already failing with its own error; this one must not hide it.
   }
+}
+
+QString SalesRun::activityByRegister(const QString& registro) const {
+  return registro == u"2" ? attivitaN_ : attivitaF_;
+}
+
+QString SalesRun::activityByCode(const QString& codice, const QString& fallback) const {
+  const AttivitaRow* row = attivita_.findByCodice(codice);
+  return row ? row->attivita.left(1) : fallback;
 }
 
 void SalesRun::openJournal(const HeaderOptions& header) { journal_.Open(ctx_, header); }

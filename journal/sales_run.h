@@ -74,6 +74,19 @@ class SalesRun {
 
   VatStaging& staging() { return staging_; }
 
+  // The activity choices of the converters (the first character of each setting):
+  // Attivita_F for invoices and Attivita_N for credit notes;
+  QString activityByKind(bool isCreditNote) const { return isCreditNote ? attivitaN_ : attivitaF_; }
+  // Attivita_F for every document;
+  QString invoiceActivity() const { return attivitaF_; }
+  // by register: "2" gives Attivita_N, any other register Attivita_F;
+  QString activityByRegister(const QString& registro) const;
+  // the Attivita row whose Codice is the source's code, else the converter's default.
+  QString activityByCode(const QString& codice, const QString& fallback) const;
+
+  // +1 for an invoice, -1 for a credit note: the sign of a document in Riepilogo.
+  static int documentSign(bool isCreditNote) { return isCreditNote ? -1 : 1; }
+
   // Adds sign x each group to Riepilogo, keyed by code (and by flag when the converter fills
   // one: "S" split payment, "D" deferred, anything else immediate).
   void addToRiepilogo(const std::vector<VatGroup>& groups, int sign, const QString& flag = {});
@@ -116,6 +129,8 @@ class SalesRun {
   std::map<QString, QStringList> missing_;  // key -> documents
   QStringList rejected_;                     // documents that do not fit, with the reason
   bool pagato_ = false;
+  QString attivitaF_;
+  QString attivitaN_;
   QString causaleIncasso_;
   bool finished_ = false;
   bool reportGuarded_ = false;

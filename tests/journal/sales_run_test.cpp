@@ -64,7 +64,7 @@ void tinyConverter(RunContext& ctx, const std::vector<SourceDoc>& docs, const Ti
     d.taxableTotal = run.staging().taxableSum();
     d.taxTotal = run.staging().taxSum();
     d.documentTotal = d.taxableTotal + d.taxTotal;
-    d.activity = ctx.config().text(s.credit ? u"Attivita_N" : u"Attivita_F").left(1);
+    d.activity = run.activityByKind(s.credit);
     d.customer.name = QStringLiteral("Cliente ") + s.number;
     for (const VatGroup& g : d.vatGroups) {
       // The Raccordo key of a mapped code is the rate itself in these tests.
@@ -81,7 +81,11 @@ void tinyConverter(RunContext& ctx, const std::vector<SourceDoc>& docs, const Ti
 
 class SalesRunTest : public ::testing::Test {
  protected:
-  SalesRunTest() { ws.addRaccordo(QStringLiteral("22"), QStringLiteral("22"), QStringLiteral("5810001")); }
+  SalesRunTest() {
+    ws.addRaccordo(QStringLiteral("22"), QStringLiteral("22"), QStringLiteral("5810001"));
+    ws.config().set(u"Attivita_F", QStringLiteral("1F"));
+    ws.config().set(u"Attivita_N", QStringLiteral("3N"));
+  }
 
   std::optional<QString> run(const std::vector<SourceDoc>& docs, TinyOptions opt = {}, Selection sel = {}) {
     RunContext ctx(*ws.brevanta, sel, sink, QDate(2015, 4, 2));
@@ -111,6 +115,8 @@ TEST_F(SalesRunTest, CreditNoteAndInvoiceOnOneCodeGiveOneSignedSummaryRow) {
   EXPECT_EQ(recs[0].substr(0, 16), "******02/04/2015");
   EXPECT_EQ(recs[1].substr(0, 36), "     105/03/2015" + sp(7) + "C  " + "2200000000");
   EXPECT_EQ(recs[3].substr(0, 36), "     205/03/2015" + sp(7) + sp(3) + "2200000000");
+  EXPECT_EQ(recs[1][316], '3');  // activity of credit notes
+  EXPECT_EQ(recs[3][316], '1');  // activity of invoices
   EXPECT_TRUE(ws.exists(QStringLiteral("FT.PDF")));
   EXPECT_EQ(ws.outputFiles(), (QStringList{QStringLiteral("FT.DAT"), QStringLiteral("FT.PDF")}));
   ASSERT_FALSE(sink.statuses.isEmpty());
@@ -307,4 +313,17 @@ TEST_F(SalesRunTest, AConverterWithItsOwnJournalFileEndsTheSameWay) {
   ASSERT_FALSE(error) << error->toStdString();
   EXPECT_EQ(ws.outputFiles(), (QStringList{QStringLiteral("FATTCOGE.TXT"), QStringLiteral("FT.PDF")}));
   EXPECT_EQ(ws.read(QStringLiteral("FATTCOGE.TXT")), "record\r\n");
+}
+
+TEST_F(SalesRunTest, ActivityChoices) {
+  execSql(ws.brevanta->db(), QStringLiteral("INSERT INTO Attivita (Codice, Attivita, Contabile) VALUES ('NEG', '5', '')"));
+  RunContext ctx(*ws.brevanta, Selection{}, sink, QDate(2015, 4, 2));
+  SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
+  EXPECT_EQ(run.activityByKind(false), QStringLiteral("1"));
+  EXPECT_EQ(run.activityByKind(true), QStringLiteral("3"));
+  EXPECT_EQ(run.invoiceActivity(), QStringLiteral("1"));
+  EXPECT_EQ(run.activityByRegister(QStringLiteral("1")), QStringLiteral("1"));
+  EXPECT_EQ(run.activityByRegister(QStringLiteral("2")), QStringLiteral("3"));
+  EXPECT_EQ(run.activityByCode(QStringLiteral("NEG"), QStringLiteral("9")), QStringLiteral("5"));
+  EXPECT_EQ(run.activityByCode(QStringLiteral("neg"), QStringLiteral("9")), QStringLiteral("9"));
 }
