@@ -200,7 +200,7 @@ std::string JournalWriter::documentRecord(const JournalDocument& doc, const QStr
     r.exact(toCp1252(doc.section), 3, "sezionale");
   }
   r.fill(' ', 12);
-  r.text(QString(doc.liability), 1).fill(' ', 7);
+  r.text(QStringView(&doc.liability, 1), 1).fill(' ', 7);
   amount(r, doc.withholding, "ritenuta");
   r.fill(' ', 91);
   return r.take();
@@ -216,7 +216,7 @@ std::string JournalWriter::customerRecord(const CustomerData& c) {
       .text(c.city, 25)
       .text(c.postcode, 5)
       .text(c.province, 2)
-      .text(QString(c.naturalPerson), 1)
+      .text(QStringView(&c.naturalPerson, 1), 1)
       .fill(' ', 23);
   return r.take();
 }
