@@ -51,8 +51,13 @@ enum class VatFallback { None, TwoDigitKey };
 //     ctx.stepGauge();
 //   run.finish();  // FT.DAT closed, FT.PDF printed, files committed, mail, "Procedura Terminata."
 //
-// Keys without a usable mapping (converters without fallback) are collected; finish()
-// then fails naming every key and document, and nothing is written.
+// Keys without a usable mapping (converters without fallback) and documents that do not
+// fit the layout are collected; finish() then fails naming every one, and nothing is
+// written. The constructor removes an FT.PDF left by an earlier run; a SalesRun that ends
+// without finish() (the run failed) still leaves in Riepilogo the documents added so far.
+// Riepilogo is kept in memory and written in one transaction, not once per document.
+// A converter that writes its own journal file (FATTCOGE.TXT) stages and writes it itself,
+// never opens the JournalWriter, and passes the file's name to finish().
 class SalesRun {
  public:
   SalesRun(RunContext& ctx, const QString& firstStatus);
