@@ -217,19 +217,20 @@ TEST(SheetOutcome, AnAmountThatDoesNotConvertStopsTheRunNamingTheCell) {
     void (*converter)(RunContext&);
     std::vector<Cell> cells;
     const char* message;
+    const char* status;
   };
   const std::vector<Case> cases = {
       {"Excel2", Excel2,
        {{2, 1, s("05/03/2015")}, {2, 2, s("1")}, {2, 6, s("22")}, {2, 7, 10},
         {3, 1, s("06/03/2015")}, {3, 2, s("2")}, {3, 6, s("22")}, {3, 7, s("12,3,4")}},
-       "Importo non valido nella riga 3, colonna 7 (cella G3): \"12,3,4\"."},
+       "Importo non valido nella riga 3, colonna 7 (cella G3): \"12,3,4\".", "Procedura interrotta alla riga 3."},
       // Polivalente's amounts take only the decimal comma.
       {"Polivalente", Polivalente,
        {{2, 28, s("05032015")}, {2, 30, s("1")}, {2, 31, s("10.20")}, {2, 32, s("2")}},
-       "Importo non valido nella riga 2, colonna 31 (cella AE2): \"10.20\"."},
+       "Importo non valido nella riga 2, colonna 31 (cella AE2): \"10.20\".", "Procedura interrotta alla riga 2."},
       {"Ortelva", Ortelva,
        {{2, 1, s("05/03/2015")}, {2, 2, s("1")}, {2, 8, s("dieci")}},
-       "Importo non valido nella riga 2, colonna 8 (cella H2): \"dieci\"."},
+       "Importo non valido nella riga 2, colonna 8 (cella H2): \"dieci\".", "Procedura interrotta alla riga 2."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,7 +239,7 @@ TEST(SheetOutcome, AnAmountThatDoesNotConvertStopsTheRunNamingTheCell) {
     ws.addRaccordo(s("22"), s("22"));
     ws.writeWorkbook(c.cells);
     EXPECT_EQ(ws.run(c.converter).value_or(QString()).toStdString(), c.message);
-    EXPECT_EQ(ws.finalStatus, s("Procedura interrotta."));
+    EXPECT_EQ(ws.finalStatus.toStdString(), c.status);
     EXPECT_EQ(ws.outputFiles(), QStringList{});  // no FT.DAT, FT.PDF, ERRORI.TXT or temporary file
   }
 }

@@ -58,8 +58,11 @@ Money readAmount(const Workbook& book, int row, int column, AmountStyle style) {
   const QString text = book.text(row, column);
   if (const std::optional<Money> m = parseAmount(text, style)) return *m;
   const QString cell = columnName(column) + QString::number(row);
-  throw RunError(QStringLiteral("Importo non valido nella riga %1, colonna %2 (cella %3): \"%4\".")
+  RunError error(QStringLiteral("Importo non valido nella riga %1, colonna %2 (cella %3): \"%4\".")
                      .arg(QString::number(row), QString::number(column), cell, text));
+  // The status bar keeps where the run stopped once the message is closed.
+  error.withFinalStatus(QStringLiteral("Procedura interrotta alla riga %1.").arg(row));
+  throw error;
 }
 
 SheetDate checkSheetDate(const QString& text) {

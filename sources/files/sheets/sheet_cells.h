@@ -25,7 +25,8 @@ enum class AmountStyle {
 // The amount of a cell text: an empty cell is 0; nothing when it does not convert.
 std::optional<Money> parseAmount(const QString& text, AmountStyle style);
 
-// The amount of a cell, or a RunError naming the row and the cell when it does not convert.
+// The amount of a cell, or a RunError naming the row and the cell when it does not convert
+// (the run then ends with the status "Procedura interrotta alla riga N.").
 Money readAmount(const Workbook& book, int row, int column, AmountStyle style);
 
 // The spreadsheet name of a column: 1 -> "A", 27 -> "AA".
