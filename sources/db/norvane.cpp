@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kBolloKey = 99;
 
-// The connection string of the customers: the first "VprFatt", exactly so written, becomes
-// "MCTC".
-QString customerConnectionString(QString stringaSql) {
-  const auto at = stringaSql.indexOf(QLatin1String("VprFatt"), 0, Qt::CaseSensitive);
-  if (at >= 0) stringaSql.replace(at, 7, QStringLiteral("MCTC"));
-  return stringaSql;
-}
-
 // The document number: the first six characters of CodDoc ("000012/2015" is 12).
 QString documentNumber(const QString& codDoc, const QString& ref) {
   const QString six = codDoc.left(6);
@@ -42,13 +34,19 @@ QString documentNumber(const QString& codDoc, const QString& ref) {
 
 }  // namespace
 
+QString norvaneCustomerConnectionString(QString stringaSql) {
+  const auto at = stringaSql.indexOf(QLatin1String("VprFatt"), 0, Qt::CaseSensitive);
+  if (at >= 0) stringaSql.replace(at, 7, QStringLiteral("MCTC"));
+  return stringaSql;
+}
+
 void Norvane(RunContext& ctx) {
   Config& config = ctx.config();
   SalesRun run(ctx, QStringLiteral("Attendere connessione server sql......"));
   const QString stringaSql = config.text(u"StringaSQL");
   QSqlDatabase db = connectSqlServer(QStringLiteral("sqlserver:Norvane"), stringaSql);
   QSqlDatabase customersDb =
-      connectSqlServer(QStringLiteral("sqlserver:NorvaneClienti"), customerConnectionString(stringaSql));
+      connectSqlServer(QStringLiteral("sqlserver:NorvaneClienti"), norvaneCustomerConnectionString(stringaSql));
   const Selection& sel = ctx.selection();
 
   SourceQuery headsQuery(db, {QStringLiteral("SELECT     TipoDoc,CodDoc,DataDoc,CodCli,TotFattE,TotIvaE,TotImpE"),

@@ -24,6 +24,10 @@ QString rxMSDEFilter(const Selection& sel);
 QString norvaneFilter(const Selection& sel);
 QString wil2Filter(const Selection& sel);
 
+// The connection string of Norvane's customers: StringaSQL with its first "VprFatt",
+// exactly so written, changed to "MCTC" (the customers' catalog).
+QString norvaneCustomerConnectionString(QString stringaSql);
+
 // Sisor's filter and its two text parameters Inizio and Fine (year/month/day).
 struct SisorPeriod {
   QString filter;

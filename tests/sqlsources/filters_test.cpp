@@ -72,3 +72,24 @@ TEST(SisorPeriod, ParametersAreYearMonthDayText) {
 
 }  // namespace
 }  // namespace creavelt::test
+
+namespace creavelt::test {
+namespace {
+
+TEST(NorvaneCustomers, OnlyTheFirstVprFattSoWrittenBecomesMCTC) {
+  const struct {
+    const char* stringaSql;
+    const char* customers;
+  } cases[] = {
+      {"Provider=SQLOLEDB.1;Initial Catalog=VprFatt;Data Source=SRV;Application Name=VprFatt",
+       "Provider=SQLOLEDB.1;Initial Catalog=MCTC;Data Source=SRV;Application Name=VprFatt"},
+      {"Provider=SQLOLEDB.1;Initial Catalog=vprfatt;Data Source=SRV", "Provider=SQLOLEDB.1;Initial Catalog=vprfatt;Data Source=SRV"},
+      {"DRIVER={FreeTDS};SERVER=srv;DATABASE=VprFatt2015", "DRIVER={FreeTDS};SERVER=srv;DATABASE=MCTC2015"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(norvaneCustomerConnectionString(QString::fromLatin1(c.stringaSql)).toStdString(), c.customers);
+  }
+}
+
+}  // namespace
+}  // namespace creavelt::test

@@ -71,6 +71,14 @@ TEST_F(SisorTest, NumberModeKeepsTheNumbersOfTheYear) {
   EXPECT_EQ(numbers, QStringList({"000022", "000023"}));
 }
 
+TEST_F(SisorTest, APeriodWithoutInvoicesLeavesAnEmptyFile) {
+  ASSERT_EQ(ws.run(Sisor, monthSelection(5, 2015)), std::nullopt);
+  EXPECT_TRUE(outputExists(ws, "FATTCOGE.TXT"));
+  EXPECT_TRUE(outputRecords(ws, "FATTCOGE.TXT").isEmpty());
+  EXPECT_TRUE(ws.riepilogo().isEmpty());
+  EXPECT_EQ(ws.sink.statuses.back(), "Procedura Terminata.");
+}
+
 TEST_F(SisorTest, ARecordThatDoesNotFitIsReportedAndNothingIsWritten) {
   // A negative line makes a negative group, which eight digits of cents cannot hold.
   PgServer::instance().exec(db, {"INSERT INTO si_dtft VALUES (22, '2015-03-10', -10, 0, 10)"});
