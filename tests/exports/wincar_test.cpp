@@ -18,7 +18,8 @@ FixedLine record(const std::string& type, const std::string& number, const std::
   FixedLine r(390);
   r.put(1, type).put(3, number).put(15, date).put(25, liability).put(365, total);
   for (std::size_t k = 1; k <= 5; ++k) {
-    const Group g = k <= groups.size() ? groups[k - 1] : Group{"  ", "      0.00", "      0.00"};
+    // unused slots: the fourth written as zero, the fifth left blank
+    const Group g = k <= groups.size() ? groups[k - 1] : k == 4 ? Group{"  ", "      0.00", "      0.00"} : Group{};
     r.put(210 + 10 * k, g.code).put(255 + 10 * k, g.taxable).put(305 + 10 * k, g.tax);
   }
   return r;

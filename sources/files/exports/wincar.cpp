@@ -87,7 +87,10 @@ void Wincar(RunContext& ctx) {
     run.staging().clear();
     for (int k = 1; k <= kGroups; ++k) {
       const QString n = QString::number(k);
-      const Money taxable = r.amount(255 + 10 * k, 264 + 10 * k, QStringLiteral("imponibile ") + n);
+      // An unused slot may be written as zero or left blank: either way no group.
+      const QString taxableField = QStringLiteral("imponibile ") + n;
+      if (r.at(255 + 10 * k, 264 + 10 * k, taxableField).trimmed().isEmpty()) continue;
+      const Money taxable = r.amount(255 + 10 * k, 264 + 10 * k, taxableField);
       if (taxable.isZero()) continue;
       const Money tax = r.amount(305 + 10 * k, 314 + 10 * k, QStringLiteral("imposta ") + n);
       const QString key = r.at(210 + 10 * k, 211 + 10 * k, QStringLiteral("codice Iva ") + n);
