@@ -257,9 +257,11 @@ std::string JournalWriter::counterRecord(const JournalDocument& doc) {
 
 void JournalWriter::Open(RunContext& ctx, const HeaderOptions& header) {
   const std::filesystem::path file = ctx.output().stage(QStringLiteral("FT.DAT"));
-  QString withholdingCode = header.withholdingCode;
-  if (withholdingCode.isEmpty()) withholdingCode = ctx.config().text(QStringLiteral("CodiceIvaRitenuta"));
-  Open(file, header, ctx.today(), ctx.config().text(QStringLiteral("Protocollo")), withholdingCode);
+  // The withholding account and code are settings; a converter may leave them to us.
+  HeaderOptions h = header;
+  if (h.withholdingAccount.isEmpty()) h.withholdingAccount = ctx.config().text(u"ContoRitenuta");
+  if (h.withholdingCode.isEmpty()) h.withholdingCode = ctx.config().text(u"CodiceIvaRitenuta");
+  Open(file, h, ctx.today(), ctx.config().text(u"Protocollo"), h.withholdingCode);
 }
 
 void JournalWriter::Open(const std::filesystem::path& file, const HeaderOptions& header, const QDate& today,

@@ -20,7 +20,7 @@ enum class HeaderVariant { Plain, PlainBlank, Range, Withholding, Short };
 
 struct HeaderOptions {
   HeaderVariant variant = HeaderVariant::Plain;
-  // Withholding variant only:
+  // Withholding variant only (Open(ctx, ...) takes the settings when left empty):
   QString withholdingAccount{};  // ContoRitenuta
   QString withholdingCode{};     // CodiceIvaRitenuta
   QString headerCode = QStringLiteral("000000");  // "000000" or "054055"

@@ -327,3 +327,31 @@ TEST_F(SalesRunTest, ActivityChoices) {
   EXPECT_EQ(run.activityByCode(QStringLiteral("NEG"), QStringLiteral("9")), QStringLiteral("5"));
   EXPECT_EQ(run.activityByCode(QStringLiteral("neg"), QStringLiteral("9")), QStringLiteral("9"));
 }
+
+TEST_F(SalesRunTest, WithholdingHeaderAndGroupTakeTheSettings) {
+  ws.config().set(u"ContoRitenuta", QStringLiteral("400500"));
+  ws.config().set(u"CodiceIvaRitenuta", QStringLiteral("20"));
+  RunContext ctx(*ws.brevanta, Selection{}, sink, QDate(2015, 4, 2));
+  const auto error = runLikeDispatcher(ctx, [](RunContext& c) {
+    SalesRun run(c, QStringLiteral("Attendere raccolta dati......"));
+    HeaderOptions h;
+    h.variant = HeaderVariant::Withholding;
+    h.headerCode = QStringLiteral("054055");
+    run.openJournal(h);
+    JournalDocument d;
+    d.number = QStringLiteral("4");
+    d.date = kMarch5;
+    d.vatGroups = {{QStringLiteral("22"), eur(10000), eur(2200)}};
+    d.withholding = eur(2000);
+    run.write(d, CounterRecordRule::Never);
+    run.finish(QStringLiteral("Procedura Terminata."), false);
+  });
+  ASSERT_FALSE(error) << error->toStdString();
+  const auto recs = records(ws.read(QStringLiteral("FT.DAT")));
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[0].substr(79, 9), "400500   ");
+  EXPECT_EQ(recs[0].substr(116, 19), sp(12) + "N 1N" "20" " ");
+  EXPECT_EQ(recs[0].substr(275), "05405500");
+  EXPECT_EQ(recs[1].substr(26, 10), "2220000000");
+  EXPECT_EQ(recs[1].substr(340, 13), "        20,00");
+}
