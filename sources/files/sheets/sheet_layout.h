@@ -55,7 +55,6 @@ enum class CounterAccountRule {
 };
 
 struct SheetLayout {
-  const char* exportType;
   int keyColumn;               // the data end at the first row whose key cell is empty
   int surveyColumn;            // the period labels: its first and last text
   int dateColumn;

@@ -45,9 +45,9 @@ VatLineSpec fixedLine(const char* key, Money taxable) {
 }
 }  // namespace
 
+// "Excel 2.0"
 const SheetLayout& excel2Layout() {
   static const SheetLayout layout{
-      .exportType = "Excel 2.0",
       .keyColumn = 1,
       .surveyColumn = 1,
       .dateColumn = 1,
@@ -77,9 +77,9 @@ const SheetLayout& excel2Layout() {
   return layout;
 }
 
+// "EXCEL"
 const SheetLayout& ortelvaLayout() {
   static const SheetLayout layout{
-      .exportType = "EXCEL",
       .keyColumn = 1,
       .surveyColumn = 1,
       .dateColumn = 1,
@@ -108,9 +108,9 @@ const SheetLayout& ortelvaLayout() {
   return layout;
 }
 
+// "EXCEL" with "Modello Comunicazione Polivalente Q_FE " checked
 const SheetLayout& polivalenteLayout() {
   static const SheetLayout layout{
-      .exportType = "EXCEL",
       .keyColumn = 28,
       .surveyColumn = 28,
       .dateColumn = 28,
@@ -138,9 +138,9 @@ const SheetLayout& polivalenteLayout() {
   return layout;
 }
 
+// "DARVET"
 const SheetLayout& darvetLayout() {
   static const SheetLayout layout{
-      .exportType = "DARVET",
       .keyColumn = 1,
       .surveyColumn = 4,
       .dateColumn = 4,
