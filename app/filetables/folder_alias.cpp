@@ -1,11 +1,17 @@
 #include "app/filetables/folder_alias.h"
 
+#include <map>
+#include <memory>
+
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include "app/filetables/file_table.h"
 #include "app/filetables/table_files.h"
@@ -33,69 +39,105 @@ const char* declaredType(ColumnType t) {
   }
 }
 
-QVariant sqliteValue(ColumnType t, const QVariant& v) {
-  if (!v.isValid()) return v;
-  switch (t) {
-    case ColumnType::Money: return double(v.toLongLong()) / 10000.0;
-    case ColumnType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case ColumnType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case ColumnType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case ColumnType::Logical: return v.toBool() ? 1 : 0;
-    default: return v;
+// One SQLite database file being written: statements prepared once, values bound by type.
+class SqliteWriter {
+ public:
+  SqliteWriter(const QString& path, const QString& alias) : alias_(alias) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      fail(QStringLiteral("apertura del database temporaneo"));
+    }
+    // A scratch copy of the files: no journal and no flushes are needed.
+    exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; BEGIN");
   }
-}
+  ~SqliteWriter() {
+    if (insert_) sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+  }
+  SqliteWriter(const SqliteWriter&) = delete;
+  SqliteWriter& operator=(const SqliteWriter&) = delete;
 
-void run(QSqlDatabase& db, const QString& sql) {
-  QSqlQuery q(db);
-  if (!q.exec(sql)) throw RunError(QStringLiteral("Errore della base dati: %1").arg(sqlErrorText(q.lastError())), sql);
+  void exec(const QString& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+      const QString text = QString::fromUtf8(message ? message : "");
+      sqlite3_free(message);
+      throw RunError(QStringLiteral("Archivio \"%1\": %2").arg(alias_, text), sql);
+    }
+  }
+
+  void copy(FileTable& table) {
+    const auto& cols = table.columns();
+    QStringList defs, marks;
+    for (const auto& c : cols) {
+      defs << quoted(c.name) + u' ' + QLatin1String(declaredType(c.type));
+      marks << QStringLiteral("?");
+    }
+    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name()), defs.join(u',')));
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name()), marks.join(u',')).toUtf8();
+    if (insert_) sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &insert_, nullptr) != SQLITE_OK) fail(table.name());
+    Row row;
+    while (table.next(row)) {
+      for (int i = 0; i < static_cast<int>(cols.size()); ++i) bind(i + 1, cols[i].type, row[i]);
+      if (sqlite3_step(insert_) != SQLITE_DONE) fail(table.name());
+      sqlite3_reset(insert_);
+    }
+  }
+
+  void commit() { exec(QStringLiteral("COMMIT")); }
+
+ private:
+  void bindText(int at, const QString& s) {
+    sqlite3_bind_text16(insert_, at, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+  }
+  void bind(int at, ColumnType type, const QVariant& v) {
+    if (!v.isValid()) {
+      sqlite3_bind_null(insert_, at);
+      return;
+    }
+    switch (type) {
+      case ColumnType::Integer: sqlite3_bind_int64(insert_, at, v.toLongLong()); break;
+      case ColumnType::Real: sqlite3_bind_double(insert_, at, v.toDouble()); break;
+      case ColumnType::Money: sqlite3_bind_double(insert_, at, double(v.toLongLong()) / 10000.0); break;
+      case ColumnType::Logical: sqlite3_bind_int(insert_, at, v.toBool() ? 1 : 0); break;
+      case ColumnType::Date: bindText(at, v.toDate().toString(Qt::ISODate)); break;
+      case ColumnType::Time: bindText(at, v.toTime().toString(QStringLiteral("HH:mm:ss"))); break;
+      case ColumnType::DateTime: bindText(at, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); break;
+      case ColumnType::Bytes: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(insert_, at, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        // Text values arrive as QString: bind their UTF-16 without a copy of our own.
+        if (v.typeId() == QMetaType::QString) {
+          bindText(at, *static_cast<const QString*>(v.constData()));
+        } else {
+          bindText(at, v.toString());
+        }
+      }
+    }
+  }
+  [[noreturn]] void fail(const QString& what) {
+    throw RunError(QStringLiteral("Archivio \"%1\": %2: %3").arg(alias_, what, QString::fromUtf8(sqlite3_errmsg(db_))));
+  }
+
+  QString alias_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+// The scratch folder of each folder connection, kept while the connection is in use and
+// replaced when it is loaded again.
+std::map<QString, std::unique_ptr<QTemporaryDir>>& scratchFolders() {
+  static std::map<QString, std::unique_ptr<QTemporaryDir>> folders;
+  return folders;
 }
 
 }  // namespace
-
-void copyIntoSqlite(QSqlDatabase db, FileTable& table, const QString& tableName) {
-  const auto& cols = table.columns();
-  const int n = static_cast<int>(cols.size());
-  QStringList defs;
-  for (const auto& c : cols) defs << quoted(c.name) + u' ' + QLatin1String(declaredType(c.type));
-  run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(tableName), defs.join(u',')));
-
-  // Many rows per INSERT: the per-statement cost of the driver is paid once per batch.
-  const int batch = std::max(1, std::min(256, 900 / std::max(1, n)));
-  const QString one = u'(' + QStringList(n, QStringLiteral("?")).join(u',') + u')';
-  auto insertSql = [&](int rows) {
-    return QStringLiteral("INSERT INTO %1 VALUES %2").arg(quoted(tableName), QStringList(rows, one).join(u','));
-  };
-  QSqlQuery full(db);
-  if (!full.prepare(insertSql(batch))) {
-    throw RunError(QStringLiteral("Errore della base dati: %1").arg(sqlErrorText(full.lastError())));
-  }
-  Transaction tx(db);
-  Row row;
-  std::vector<Row> pending;
-  pending.reserve(batch);
-  auto flush = [&](QSqlQuery& q) {
-    int pos = 0;
-    for (const Row& r : pending) {
-      for (int i = 0; i < n; ++i) q.bindValue(pos++, sqliteValue(cols[i].type, r[i]));
-    }
-    if (!q.exec()) {
-      throw RunError(QStringLiteral("Errore della base dati nel caricare %1: %2").arg(tableName, sqlErrorText(q.lastError())));
-    }
-    pending.clear();
-  };
-  while (table.next(row)) {
-    pending.push_back(row);
-    if (static_cast<int>(pending.size()) == batch) flush(full);
-  }
-  if (!pending.empty()) {
-    QSqlQuery rest(db);
-    if (!rest.prepare(insertSql(static_cast<int>(pending.size())))) {
-      throw RunError(QStringLiteral("Errore della base dati: %1").arg(sqlErrorText(rest.lastError())));
-    }
-    flush(rest);
-  }
-  tx.commit();
-}
 
 QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& aliasName, const QString& folder,
                              const std::vector<SourceTable>& tables) {
@@ -115,31 +157,46 @@ QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& alias
       if (!seen) wanted.push_back({name});
     }
   }
+  // Every table is found before anything is read.
+  std::vector<QString> paths;
+  for (const auto& t : wanted) {
+    paths.push_back(findTableFile(folder, t.name));
+    if (paths.back().isEmpty()) {
+      throw RunError(QStringLiteral("Archivio \"%1\": la tabella %2 non c'è nella cartella %3.").arg(aliasName, t.name, folder));
+    }
+  }
 
   QSqlDatabase db = QSqlDatabase::database(connectionName, false);
   if (!db.isValid()) db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
   db.close();
-  db.setConnectOptions();
-  db.setDatabaseName(QStringLiteral(":memory:"));
+  auto scratch = std::make_unique<QTemporaryDir>();
+  if (!scratch->isValid()) {
+    throw RunError(QStringLiteral("Archivio \"%1\": impossibile creare una cartella temporanea: %2")
+                       .arg(aliasName, scratch->errorString()));
+  }
+  const QString file = scratch->filePath(QStringLiteral("tabelle.sqlite"));
+  {
+    SqliteWriter writer(file, aliasName);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      auto table = openFileTable(paths[i]);
+      writer.copy(*table);
+      int k = 0;
+      for (const QString& index : wanted[i].indexes) {
+        QStringList cols;
+        for (const QString& c : index.split(u',', Qt::SkipEmptyParts)) cols << quoted(c.trimmed());
+        writer.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                        .arg(quoted(QStringLiteral("%1_idx%2").arg(table->name()).arg(++k)), quoted(table->name()),
+                             cols.join(u',')));
+      }
+    }
+    writer.commit();
+  }
+  db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+  db.setDatabaseName(file);
   if (!db.open()) {
     throw RunError(QStringLiteral("Archivio \"%1\": %2").arg(aliasName, sqlErrorText(db.lastError())));
   }
-  for (const auto& t : wanted) {
-    const QString path = findTableFile(folder, t.name);
-    if (path.isEmpty()) {
-      throw RunError(QStringLiteral("Archivio \"%1\": la tabella %2 non c'è nella cartella %3.").arg(aliasName, t.name, folder));
-    }
-    auto table = openFileTable(path);
-    copyIntoSqlite(db, *table, table->name());
-    int k = 0;
-    for (const QString& index : t.indexes) {
-      QStringList cols;
-      for (const QString& c : index.split(u',', Qt::SkipEmptyParts)) cols << quoted(c.trimmed());
-      run(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                  .arg(quoted(QStringLiteral("%1_idx%2").arg(table->name()).arg(++k)), quoted(table->name()),
-                       cols.join(u',')));
-    }
-  }
+  scratchFolders()[connectionName] = std::move(scratch);  // the previous load's folder goes
   return db;
 }
 

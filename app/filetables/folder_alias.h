@@ -8,8 +8,6 @@
 
 namespace creavelt {
 
-class FileTable;
-
 // A table a converter reads from a folder alias, with the indexes its parameterised queries
 // need ("numreg", "pnnumrer,pndatcom": columns of one index, comma-separated).
 struct SourceTable {
@@ -17,9 +15,13 @@ struct SourceTable {
   QStringList indexes = {};
 };
 
-// Loads tables of a folder of Paradox/dBase files into a fresh in-memory SQLite database
-// on the connection `connectionName` (an earlier database of that connection is dropped,
+// Loads tables of a folder of Paradox/dBase files into a fresh SQLite database and opens
+// it on the connection `connectionName` (an earlier database of that connection is dropped,
 // so every run sees the files as they are now), and returns it.
+//
+// The database is written through SQLite's own interface into a private temporary file and
+// then opened read-only through QtSql: binding each value through QtSql costs several
+// times the whole read, and 100,000 rows must load well under a second.
 //
 // Each table keeps the name its file gives it (vendite.db -> vendite) and its field names.
 // Values: text as TEXT (trailing blanks of dBase fields removed, empty kept as ''), whole
@@ -32,9 +34,6 @@ struct SourceTable {
 // for a damaged file.
 QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& aliasName, const QString& folder,
                              const std::vector<SourceTable>& tables);
-
-// Creates `table` in `db` from an open file table and copies its rows.
-void copyIntoSqlite(QSqlDatabase db, FileTable& table, const QString& tableName);
 
 // The converters' SQL texts name some tables with their file extension ("mov_vend.dbf",
 // "tmpfat.db"); every kind of alias knows them without it. This maps such references to
