@@ -2,7 +2,9 @@
 
 #include "app/mappings.h"
 #include "base/output_batch.h"
+#include "base/number.h"
 #include "base/record.h"
+#include "base/text.h"
 #include "base/run_error.h"
 
 namespace creavelt {
@@ -22,18 +24,27 @@ EntryAccounts entryAccounts(const BancheRow& row, EntryRole role, bool credit) {
 
 std::string bankEntryRecord(const QString& date, bool credit, const QString& description, Money amount,
                             const QString& firstAccount, const QString& secondAccount) {
-  QString digits = date;
-  digits.remove(u'/');
-  Record r;
-  r.exact(digits.toStdString(), 8, "data");
-  r.lit(credit ? "C    " : "F    ");
-  r.text(description, 30);
-  r.text(description, 30);
-  r.number(amount.abs(), "000000000000.00", 15, "importo");
-  r.fill(' ', 7).lit("B").fill(' ', 4);
-  r.text(firstAccount, 9).fill(' ', 11);
-  r.text(secondAccount, 9).fill(' ', 21);
-  return r.bytes();
+  // Built in one reserved buffer: this runs for every record of a statement.
+  std::string r;
+  r.reserve(150);
+  for (QChar c : date) {
+    if (c != u'/') r += static_cast<char>(c.unicode() < 0x80 ? c.unicode() : '?');
+  }
+  if (r.size() != 8) throw FieldOverflow(QStringLiteral("data"), date, 8);
+  r += credit ? "C    " : "F    ";
+  const std::string text = fixedText(description, 30);
+  r += text;
+  r += text;
+  const std::string digits = formatNumber(amount.abs(), "000000000000.00");
+  if (digits.size() > 15) throw FieldOverflow(QStringLiteral("importo"), QString::fromLatin1(digits), 15);
+  r.append(15 - digits.size(), ' ');
+  r += digits;
+  r += "       B    ";
+  r += fixedText(firstAccount, 9);
+  r.append(11, ' ');
+  r += fixedText(secondAccount, 9);
+  r.append(21, ' ');
+  return r;
 }
 
 InpaWriter::InpaWriter(OutputBatch& batch) {

@@ -1,6 +1,8 @@
 // "SAN CATALDO TXT": a CBI statement as text. Only movement records (type "62") count;
 // the line number of the file names a line in messages.
 
+#include <memory>
+
 #include "app/run_context.h"
 #include "bank/converters.h"
 #include "bank/statement.h"
@@ -38,7 +40,8 @@ void SanCataldoTXT(RunContext& ctx, const QString& file) {
       line.description = l.mid(86, 30);
       lines.push_back(std::move(line));
     }
-    return lines;
+    auto all = std::make_shared<std::vector<StatementLine>>(std::move(lines));
+    return Statement{static_cast<int>(all->size()), [all](int index) { return (*all)[static_cast<std::size_t>(index)]; }};
   });
 }
 

@@ -139,62 +139,70 @@ std::optional<Money> parseStatementAmount(const QString& raw) {
   return Money::fromRaw(static_cast<std::int64_t>(negative ? -units : units));
 }
 
-void convertStatement(RunContext& ctx, const StatementRules& rules,
-                      const std::function<std::vector<StatementLine>()>& readLines) {
+void convertStatement(RunContext& ctx, const StatementRules& rules, const std::function<Statement()>& open) {
   ctx.setStatus(banksStartStatus());
   const BancheMap banche = BancheMap::load(ctx.brevanta(), rules.key);
   InpaWriter inpa(ctx.output());
 
-  const std::vector<StatementLine> lines = readLines();
-  if (lines.empty()) {
+  const Statement statement = open();
+  if (statement.size == 0) {
     inpa.close();
     endWithoutMovements(ctx);
     return;
   }
   // Period labels: the earlier and the later of the first and the last date. A date that
   // is not one leaves them as they are; the conversion below stops at its line.
-  const auto first = parseDate(lines.front().date);
-  const auto last = parseDate(lines.back().date);
+  const QString lastDate = statement.line(statement.size - 1).date;
+  const auto first = parseDate(statement.line(0).date);
+  const auto last = parseDate(lastDate);
   if (first && last) ctx.setPeriodLabels(std::min(*first, *last), std::max(*first, *last));
-  ctx.setGaugeMaximum(static_cast<int>(lines.size()));
+  ctx.setGaugeMaximum(statement.size);
   ctx.setGaugePosition(0);
 
-  const QString lastDate = lines.back().date;
   int unmapped = 0;
   // Consecutive lines of one day would repaint the same status text.
-  QString shown;
-  auto show = [&](const QString& text) {
-    if (text != shown) ctx.setStatus(shown = text);
+  QString shownDate;
+  bool dateShown = false;
+  auto showDate = [&](const QString& date) {
+    if (dateShown && date == shownDate) return;
+    ctx.setStatus(QStringLiteral("Elaborazione data ") + date);
+    shownDate = date;
+    dateShown = true;
   };
-  for (const StatementLine& line : lines) {
+  for (int index = 0; index < statement.size; ++index) {
+    const StatementLine line = statement.line(index);
     const QString causal = line.causal.isEmpty() ? QStringLiteral("@") : line.causal;
     const QString date = line.date.size() == 10 ? line.date : QStringLiteral("********");
     const QString valueDate = line.valueDate.size() == 10 ? line.valueDate : date;
-    QString derived;
-    switch (rules.derived) {
-      case DerivedDate::FromDescription:
-        derived = EstraiData(line.description);
-        if (derived.size() != 10) derived = valueDate;
-        break;
-      case DerivedDate::ValueDate:
-        derived = valueDate;
-        break;
-      case DerivedDate::LastDate:
-        derived = lastDate.size() == 10 ? lastDate : valueDate;
-        break;
-      case DerivedDate::None:
-        break;
-    }
+    // The date of the cash counter-entry, found only for lines that write one.
+    auto derivedDate = [&]() -> QString {
+      switch (rules.derived) {
+        case DerivedDate::FromDescription: {
+          const QString found = EstraiData(line.description);
+          return found.size() == 10 ? found : valueDate;
+        }
+        case DerivedDate::ValueDate:
+          return valueDate;
+        case DerivedDate::LastDate:
+          return lastDate.size() == 10 ? lastDate : valueDate;
+        case DerivedDate::None:
+          break;
+      }
+      return {};
+    };
 
     // The guard: the date must be a date and the amounts numbers.
     requireDate(rules, line, line.date, date);
-    show(QStringLiteral("Elaborazione data ") + date);
+    showDate(date);
     const Money amount = amountOrFail(rules, line, line.date, line.amount);
     Money commission;
     if (rules.settlement && !line.commission.isEmpty()) {
       commission = amountOrFail(rules, line, line.date, line.commission);
     }
-    if (rules.causalToStatus) show(causal);
+    if (rules.causalToStatus) {
+      ctx.setStatus(causal);
+      dateShown = false;
+    }
 
     const BancheRow* row = banche.find(causal);
     if (!row) {
@@ -212,16 +220,18 @@ void convertStatement(RunContext& ctx, const StatementRules& rules,
           inpa.write(*row, EntryRole::Commission, date, credit, description, commission);
         }
         if (!row->contropartita.trimmed().isEmpty()) {
+          const QString derived = derivedDate();
           requireDate(rules, line, line.date, derived);
-          show(QStringLiteral("Elaborazione data ") + derived);
+          showDate(derived);
           inpa.write(*row, EntryRole::CashCounter, derived, credit, description, amount);
         }
       } else {
         const bool credit = isCredit(amount);
         inpa.write(*row, EntryRole::Main, date, credit, description, amount);
         if (rules.cashCounterEntry && !row->contropartita.trimmed().isEmpty()) {
+          const QString derived = derivedDate();
           requireDate(rules, line, line.date, derived);
-          show(QStringLiteral("Elaborazione data ") + derived);
+          showDate(derived);
           inpa.write(*row, EntryRole::CashCounter, derived, credit, description, amount);
         }
       }

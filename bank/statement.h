@@ -48,13 +48,19 @@ struct StatementRules {
   bool settlement = false;
 };
 
-// The conversion every statement member shares. Stages INPA, reads the statement through
-// `readLines` (the first pass: period labels and gauge), then converts each line: the date
+// A statement as the shared conversion walks it: how many lines it has (found by the first
+// pass) and each line by its position, read when the conversion reaches it.
+struct Statement {
+  int size = 0;
+  std::function<StatementLine(int index)> line;  // index 0 .. size - 1
+};
+
+// The conversion every statement member shares. Stages INPA, opens the statement through
+// `open` (the first pass: period labels and gauge), then converts each line: the date
 // must be a real dd/mm/yyyy date and the amount a number, or the run stops at that line;
 // the causal is looked up among the Banche rows of the key; a mapped line writes its main
 // movement and, as the rules and the row ask, a commission and a cash counter-entry.
-void convertStatement(RunContext& ctx, const StatementRules& rules,
-                      const std::function<std::vector<StatementLine>()>& readLines);
+void convertStatement(RunContext& ctx, const StatementRules& rules, const std::function<Statement()>& open);
 
 // A statement amount as the regional number rule reads it: blanks around, an optional sign,
 // digits, "," before the decimals; "." may group thousands only in groups of three

@@ -2,6 +2,8 @@
 // only in columns and rules are rows of one table; the few with rules of their own have a
 // small reader of their row below.
 
+#include <memory>
+
 #include "app/run_context.h"
 #include "bank/converters.h"
 #include "bank/statement.h"
@@ -146,11 +148,11 @@ const WorkbookLayout& layout(const char* key) {
 void convertWorkbook(RunContext& ctx, const char* key, const QString& file) {
   const WorkbookLayout& l = layout(key);
   convertStatement(ctx, l.rules, [&] {
-    const Workbook wb(file);
+    auto wb = std::make_shared<const Workbook>(file);
+    int rows = 0;
+    while (!cellIsEmpty(wb->value(l.firstRow + rows, l.date))) ++rows;
     const RowReader read = l.read ? l.read : readColumns;
-    std::vector<StatementLine> lines;
-    for (int row = l.firstRow; !wb.text(row, l.date).isEmpty(); ++row) lines.push_back(read(wb, row, l));
-    return lines;
+    return Statement{rows, [wb, read, &l](int index) { return read(*wb, l.firstRow + index, l); }};
   });
 }
 

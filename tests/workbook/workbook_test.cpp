@@ -232,7 +232,11 @@ TEST(Workbook, CellTextRules) {
       {{CellKind::Date, 42097.99999999, {}}, "04/04/2015"},
       {{CellKind::Text, 0, QStringLiteral("\t\u00a0 a\u00a0b \r\n")}, "ab"},
       {{CellKind::Boolean, 0, {}}, "False"},
+      {{CellKind::Text, 0, QStringLiteral("\u00a0 \t")}, ""},
       {{}, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(cellText(c.value), QString::fromUtf8(c.text)) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(cellText(c.value), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(cellIsEmpty(c.value), cellText(c.value).isEmpty()) << c.text;
+  }
 }

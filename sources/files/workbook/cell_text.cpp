@@ -89,6 +89,21 @@ QString cellDisplayText(const CellValue& v) {
   return {};
 }
 
+bool cellIsEmpty(const CellValue& v) {
+  switch (v.kind) {
+    case CellKind::Empty:
+      return true;
+    case CellKind::Text:
+    case CellKind::Error:
+      for (QChar c : v.text) {
+        if (c.unicode() > 0x20 && c.unicode() != 0xA0) return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 QString cellText(const CellValue& v) {
   QString t = cellDisplayText(v);
   if (t.isEmpty()) return t;

@@ -28,6 +28,9 @@ struct CellValue {
 //  3. blanks and control characters trimmed at both ends.
 QString cellText(const CellValue& value);
 
+// Whether cellText(value) is empty, without building the text.
+bool cellIsEmpty(const CellValue& value);
+
 // Step 1 alone: the value converted to text, not cleaned.
 QString cellDisplayText(const CellValue& value);
 
