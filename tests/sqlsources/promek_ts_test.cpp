@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
 
 #include "app/config.h"
 #include "app/sql.h"
+#include "../mail/smtp_test_server.h"
 #include "fattcoge_expect.h"
 #include "sources/db/converters.h"
 
@@ -22,7 +25,7 @@ QVariantList doc(const char* tipo, const char* num, const char* data, const char
   return row;
 }
 
-class ProMEKTSTest : public testing::Test {
+class ProMEKTSTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const QString file = QDir(ws.source).filePath("promek.sqlite");
@@ -79,6 +82,28 @@ TEST_F(ProMEKTSTest, AnUnmappedRateIsReportedAndNothingIsWritten) {
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->contains("\"10\"")) << error->toStdString();
   EXPECT_FALSE(outputExists(ws, "FATTCOGE.TXT"));
+}
+
+TEST_F(ProMEKTSTest, TheMailCarriesFattcogeAndTheReport) {
+  creavelt::testing::SmtpTestServer smtp(creavelt::testing::SmtpTestServer::Mode::Plain, "", "",
+                                         "invio@studio.test", "pw");
+  Config& c = ws.brevanta->config();
+  c.setFlag(u"Invio", true);
+  c.setFlag(u"SSL", false);
+  c.setFlag(u"Autenticazione", false);
+  c.set(u"Server", QStringLiteral("127.0.0.1"));
+  c.set(u"Porta", QString::number(smtp.port()));
+  c.set(u"User", QStringLiteral("invio@studio.test"));
+  c.set(u"Mail", QStringLiteral("contabilita@ufficio.test"));
+  ASSERT_EQ(ws.run(ProMEK_TS, monthSelection(3, 2015)), std::nullopt);
+  ASSERT_EQ(smtp.messages().size(), 1u);
+  const QJsonArray attachments = smtp.messages()[0]["attachments"].toArray();
+  ASSERT_EQ(attachments.size(), 2);
+  EXPECT_EQ(attachments[0].toObject()["filename"].toString(), "FATTCOGE.TXT");
+  QFile f(QDir(ws.out).filePath("FATTCOGE.TXT"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QByteArray::fromBase64(attachments[0].toObject()["data"].toString().toLatin1()), f.readAll());
+  EXPECT_EQ(attachments[1].toObject()["filename"].toString(), "FT.PDF");
 }
 
 }  // namespace
