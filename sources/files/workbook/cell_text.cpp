@@ -33,16 +33,16 @@ QString numberText(double v) {
   std::string out = negative ? "-" : "";
   if (exponent >= 15 || exponent < -5) {
     out += digits[0];
-    if (digits.size() > 1) out += "," + digits.substr(1);
-    out += "E" + std::to_string(exponent);
+    if (digits.size() > 1) out.append(",").append(digits, 1);
+    out.append("E").append(std::to_string(exponent));
   } else if (exponent < 0) {
-    out += "0," + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    out.append("0,").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
   } else {
     const auto intLen = static_cast<std::size_t>(exponent + 1);
     if (digits.size() <= intLen) {
-      out += digits + std::string(intLen - digits.size(), '0');
+      out.append(digits).append(intLen - digits.size(), '0');
     } else {
-      out += digits.substr(0, intLen) + "," + digits.substr(intLen);
+      out.append(digits, 0, intLen).append(",").append(digits, intLen);
     }
   }
   return QString::fromLatin1(out);
