@@ -198,6 +198,37 @@ TEST(Workbook, DelimitedTextWithQuotesBomAndDetectedDelimiter) {
   expectCells(wb, {{1, 2, 1, "riga\nseconda"}, {1, 2, 2, "à"}, {1, 3, 1, ""}, {1, 4, 1, "fine"}});
 }
 
+TEST(Workbook, RealDelimitedStatement) {
+  const Workbook wb(data("intesa_sanpaolo_sample.csv"));
+  expectCells(wb, {{1, 1, 1, "Data operazione"},
+                   {1, 2, 1, "15/01/2025"},
+                   {1, 2, 3, "1.220,00"},
+                   {1, 2, 6, "ACME CORPORATION"},
+                   {1, 4, 3, "-150,00"},
+                   {1, 4, 6, ""},
+                   {1, 11, 5, "Pagamento urgente"},
+                   {1, 12, 1, ""}});
+  EXPECT_EQ(wb.lastRow(1), 11);
+}
+
+// Portals save HTML tables as ".xls"; they open as a sheet of text cells.
+TEST(Workbook, HtmlTableSavedAsXls) {
+  QTemporaryDir dir;
+  const Workbook wb(writeFile(dir, "estratto.xls",
+                              "<html><head><meta charset=\"utf-8\"></head><body><p>Conto 1234</p><table>"
+                              "<tr><th>Data</th><th>Importo</th></tr>\n"
+                              "<tr><td>03/04/2015</td><td>1.234,56</td></tr>\n"
+                              "<tr><td colspan=\"2\"><b>Totale</b>\n  conto</td><td> &nbsp;x </td></tr>"
+                              "<tr><td>caf\xc3\xa8</td></tr></table></body></html>"));
+  expectCells(wb, {{1, 1, 1, "Data"},
+                   {1, 2, 1, "03/04/2015"},
+                   {1, 2, 2, "1.234,56"},
+                   {1, 3, 1, "Totale conto"},
+                   {1, 3, 2, ""},
+                   {1, 3, 3, "x"},
+                   {1, 4, 1, "cafè"}});
+}
+
 TEST(Workbook, UnreadableFilesNameTheFile) {
   QTemporaryDir dir;
   const QString missing = dir.filePath(QStringLiteral("manca.xlsx"));

@@ -46,7 +46,11 @@ Workbook::Workbook(const QString& path) : d_(std::make_unique<Data>()) {
   } else {
     const QByteArray bytes = f.readAll();
     if (bytes.contains('\0')) throwUnreadable(path, QStringLiteral("non è una cartella di lavoro né un file di testo"));
-    readCsv(path, bytes, *d_);
+    if (looksLikeHtml(bytes)) {
+      readHtml(path, bytes, *d_);
+    } else {
+      readCsv(path, bytes, *d_);
+    }
   }
   if (d_->sheets.empty()) throwUnreadable(path, QStringLiteral("la cartella di lavoro non contiene fogli"));
   if (d_->active < 0 || d_->active >= static_cast<int>(d_->sheets.size())) d_->active = 0;

@@ -36,7 +36,8 @@ QString cellDisplayText(const CellValue& value);
 
 // A workbook read whole into memory from an .xlsx (or .xlsm), an .xls (BIFF8) or a .csv
 // file. The kind is found from the file's content (a zip package, an OLE2 compound file,
-// else delimited text), so a statement saved with the wrong extension still opens.
+// an HTML page, else delimited text), so a statement saved with the wrong extension still
+// opens.
 //
 // Rows, columns and sheets are counted from 1. A cell outside the data is empty. Reading
 // never fails once the workbook is open.
@@ -45,6 +46,9 @@ QString cellDisplayText(const CellValue& value);
 // optional UTF-8 BOM, CR LF or LF; UTF-8 text, or Windows-1252 when the file is not valid
 // UTF-8; the delimiter (";", tab or ",") is the one that splits the first lines evenly.
 // Every field is a Text cell: the converters read numbers and dates from the text.
+//
+// A file holding an HTML table (what some portals save as ".xls") is read as the
+// spreadsheet application opens it: one table row per sheet row, every cell text.
 //
 // .xls (BIFF8) and .xlsx: a formula cell gives the value the file cached when it was last
 // calculated, as the spreadsheet application shows it on opening.
