@@ -17,9 +17,11 @@ void Sisor(RunContext& ctx) {
   const Selection& sel = ctx.selection();
   const qint64 from = numberFrom(ctx);
   const qint64 to = numberTo(ctx);
+  SalesRun run(ctx, QStringLiteral("Attendere connessione base dati......"));
+  // A file of an earlier run must not pass for this one's if the source cannot be read.
+  ctx.output().removeStale(QString::fromLatin1(FattcogeWriter::kFileName));
   QSqlDatabase db = connectAlias(ctx.brevanta(), QStringLiteral("Pelk"),
                                  {{QStringLiteral("si_fatu")}, {QStringLiteral("si_dtft"), {QStringLiteral("numfatu")}}});
-  SalesRun run(ctx, QStringLiteral("Attendere connessione base dati......"));
 
   const SisorPeriod period = sisorPeriod(sel);
   SourceQuery docsQuery(db, {QStringLiteral("SELECT * "), QStringLiteral("FROM si_fatu"), period.filter},

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/config.h"
 #include "fattcoge_expect.h"
 #include "pg_server.h"
@@ -96,6 +99,11 @@ TEST(SqlServerConnection, AWrongStringOrAServerThatDoesNotAnswerGivesTheDriversM
     DbWorkspace ws;
     ws.brevanta->config().set(u"StringaSQL", c.stringaSql);
     for (const auto converter : {rxMSDE, Norvane}) {
+      // Files of an earlier run do not survive a run that could not read its source.
+      for (const char* name : {"FT.DAT", "FT.PDF"}) {
+        QFile old(QDir(ws.out).filePath(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      }
       const auto error = ws.run(converter, monthSelection(3, 2015));
       ASSERT_TRUE(error) << c.stringaSql.toStdString();
       EXPECT_TRUE(error->startsWith("Connessione alla base dati non riuscita: ")) << error->toStdString();

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/config.h"
+#include "app/sql.h"
 #include "fattcoge_expect.h"
 #include "pg_server.h"
 #include "sources/db/converters.h"
@@ -86,6 +90,20 @@ TEST_F(SisorTest, ARecordThatDoesNotFitIsReportedAndNothingIsWritten) {
   const auto error = ws.run(Sisor, dateSelection("05/03/2015", "10/03/2015"));
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->contains("Documento 22 del 10/03/2015")) << error->toStdString();
+  EXPECT_FALSE(outputExists(ws, "FATTCOGE.TXT"));
+  EXPECT_FALSE(outputExists(ws, "FT.PDF"));
+}
+
+TEST_F(SisorTest, ASourceThatCannotBeReachedStopsWithTheDriversMessageAndLeavesNoEarlierFile) {
+  execSql(ws.brevanta->db(), QStringLiteral("UPDATE Alias SET Percorso = ? WHERE Nome = 'Pelk'"),
+          {PgServer::instance().odbcString("pelk_assente")});
+  for (const char* name : {"FATTCOGE.TXT", "FT.PDF"}) {
+    QFile old(QDir(ws.out).filePath(name));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  }
+  const auto error = ws.run(Sisor, dateSelection("05/03/2015", "10/03/2015"));
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->contains("pelk_assente")) << error->toStdString();
   EXPECT_FALSE(outputExists(ws, "FATTCOGE.TXT"));
   EXPECT_FALSE(outputExists(ws, "FT.PDF"));
 }
