@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlTableModel>
+
+namespace creavelt {
+
+class Secrets;
+
+// The Alias table as the "Archivi" page edits it. The password of an alias lives in the
+// secrets store under the alias name, so it follows a renamed alias and goes with a
+// deleted one.
+class AliasModel : public QSqlTableModel {
+  Q_OBJECT
+ public:
+  AliasModel(QSqlDatabase db, Secrets& secrets, QObject* parent = nullptr);
+
+  static QStringList kinds();  // "folder", "sqlite", "odbc"
+  int nameColumn() const { return fieldIndex(QStringLiteral("Nome")); }
+
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+
+ private:
+  Secrets& secrets_;
+};
+
+}  // namespace creavelt

@@ -1,0 +1,75 @@
+#include "app/window/window_sink.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace creavelt {
+
+namespace {
+constexpr int kPumpIntervalMs = 40;
+}
+
+WindowSink::WindowSink(QLabel* statusPanel, QProgressBar* gauge, QLabel* fromLabel, QLabel* toLabel,
+                       MessageFn message, EnableFn procediEnabled)
+    : status_(statusPanel),
+      gauge_(gauge),
+      from_(fromLabel),
+      to_(toLabel),
+      message_(std::move(message)),
+      procediEnabled_(std::move(procediEnabled)) {
+  sincePump_.start();
+}
+
+QString WindowSink::gaugeStyle(const QColor& color) {
+  return QStringLiteral("QProgressBar { border: 1px solid #7a7a7a; background: white; text-align: center; }"
+                        "QProgressBar::chunk { background-color: %1; }")
+      .arg(color.name());
+}
+
+void WindowSink::keepResponsive() {
+  if (sincePump_.elapsed() < kPumpIntervalMs) return;
+  // Paint and timer events only: clicks and keys stay queued for the disabled window.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  sincePump_.restart();
+}
+
+void WindowSink::status(const QString& text) {
+  if (!status_) return;
+  status_->setText(text);
+  status_->repaint();
+  keepResponsive();
+}
+
+void WindowSink::gaugeMaximum(int maximum) {
+  if (gauge_) gauge_->setMaximum(std::max(maximum, 1));
+  keepResponsive();
+}
+
+void WindowSink::gaugePosition(int position) {
+  if (gauge_) gauge_->setValue(std::clamp(position, gauge_->minimum(), gauge_->maximum()));
+  keepResponsive();
+}
+
+void WindowSink::gaugeColor(const QColor& color) {
+  if (gauge_) gauge_->setStyleSheet(gaugeStyle(color));
+}
+
+void WindowSink::periodLabels(const QString& from, const QString& to) {
+  if (from_) from_->setText(from);
+  if (to_) to_->setText(to);
+  keepResponsive();
+}
+
+void WindowSink::message(MessageKind kind, const QString& text, const QString& detail) {
+  message_(kind, text, detail);
+}
+
+void WindowSink::procediEnabled(bool enabled) {
+  procediEnabled_(enabled);
+  sincePump_.restart();
+}
+
+}  // namespace creavelt
