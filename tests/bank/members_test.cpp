@@ -377,3 +377,72 @@ TEST(PayPalCSV, PaymentsFeesAndRefunds) {
   EXPECT_EQ(o.periodFrom, QStringLiteral("03/04/2015"));
   EXPECT_EQ(o.periodTo, QStringLiteral("06/04/2015"));
 }
+
+// Each member words the stop in its own way; the final status always names the row.
+TEST(StatementStops, MessagesOfTheMembers) {
+  struct Case {
+    const char* name;
+    Converter converter;
+    std::vector<std::vector<std::string>> rows;
+    const char* message;
+    int row;
+  };
+  const Case cases[] = {
+      {"UNIPOL XLS", UnipolXLS, {{"Data"}, {"31/04/2015", "", "n:1", "", "", "X", "X"}},
+       "Errore decodifica data riga: '31/04/2015' non è una data valida", 2},
+      {"UNIPOL XLS", UnipolXLS, {{"Data"}, {"30/04/2015", "", "1.5", "", "", "X", "X"}},
+       "Errore decodifica data riga: '1.5' non è un numero valido", 2},
+      {"MPS XLS", MPSXLS, {{"Data"}, {"d:2015-04-30", "", "", "", "", "X", "X"}},
+       "Errore decodifica data riga 2: '' non è un numero valido", 2},
+      // an empty debit and credit: the amount is empty
+      {"MYPOS XLS", MyPosXLS, {{"Data"}, {"30.04.2015 10:00", "", "X", "", "", "", "", ""}},
+       "Errore decodifica data riga: 2 30/04/2015", 2},
+      // no 31 April for the counter-entry
+      {"INTESA XLS", IntesaXLS, {{"Data"}, {"30.04.2015", "31.04.2015", "X", "", "n:5"}},
+       "Errore decodifica data riga: 21 30/04/2015", 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    BankFixture f;
+    f.banche(c.name, "X", "D", "A", {}, "C");
+    std::vector<std::vector<std::string>> rows = c.rows;
+    if (std::string(c.name) == "INTESA XLS") rows.insert(rows.begin(), 19, std::vector<std::string>{"Intestazione"});
+    const Outcome o = f.run(c.converter, f.writeXlsx("e.xlsx", rows));
+    EXPECT_FALSE(o.succeeded);
+    EXPECT_EQ(o.messages, QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(o.finalStatus, QStringLiteral("Procedura interrotta alla riga %1").arg(c.row));
+    EXPECT_FALSE(o.inpaExists);
+  }
+}
+
+TEST(StatementStops, TalentoAndPayPalNameTheRowOrLine) {
+  BankFixture f;
+  f.banche("TALENTO XLS", "INCASSI CASSA", "D", "A");
+  using Sheets = std::vector<std::vector<std::vector<std::string>>>;
+  const Outcome talento = f.run(TalentoXLS, f.writeXlsx("t.xlsx", Sheets{{{"Data"}, {"d:2015-04-03", "", "n:1"}},
+                                                                         {{"Data"}, {"d:2015-04-03", "", "abc"}},
+                                                                         {{"Data"}}}));
+  EXPECT_EQ(talento.messages, QStringList{QStringLiteral("Foglio RIENTRI, riga 2: 'abc' non è un numero valido")});
+  EXPECT_EQ(talento.finalStatus, QStringLiteral("Procedura interrotta alla riga 2"));
+  EXPECT_FALSE(talento.inpaExists);
+
+  f.banche("PAYPAL CSV", "Pagamento", "D", "A");
+  const Outcome paypal = f.run(PayPalCSV, f.writeText("p.csv", "\"Data\",\"Ora\"\n"
+                                                               "\"03/04/2015\",\"x\",\"x\",\"Pagamento\",\"EUR\",\"1,00\",\"0,00\"\n"
+                                                               "\"3/4/15\",\"x\",\"x\",\"Pagamento\",\"EUR\",\"1,00\",\"0,00\"\n"));
+  EXPECT_EQ(paypal.messages, QStringList{QStringLiteral("Riga 3: '3/4/15' non è una data valida")});
+  EXPECT_EQ(paypal.finalStatus, QStringLiteral("Procedura interrotta alla riga 3"));
+  EXPECT_FALSE(paypal.inpaExists);
+
+  // Files without movements end with an empty INPA.
+  const std::pair<Converter, QString> empty[] = {
+      {TalentoXLS, f.writeXlsx("t0.xlsx", Sheets{{{"Data"}}, {{"Data"}}, {{"Data"}}})},
+      {PayPalCSV, f.writeText("p0.csv", "\"Data\",\"Ora\"\r\n")}};
+  for (const auto& [converter, file] : empty) {
+    const Outcome o = f.run(converter, file);
+    EXPECT_TRUE(o.succeeded);
+    EXPECT_EQ(o.messages, QStringList{QStringLiteral("Nessun movimento nel file.")});
+    EXPECT_TRUE(o.inpaExists);
+    EXPECT_EQ(o.inpa, "");
+  }
+}
