@@ -36,9 +36,24 @@ QSqlDatabase connectOdbc(const QString& connectionName, const QString& connectio
 
 QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name) { return connectAlias(brevanta, name, {}); }
 
+namespace {
+// A connection left by the alias when it was of another kind is dropped, so that the old
+// driver does not serve the new kind.
+void dropIfOtherDriver(const QString& connection, const QString& driver) {
+  bool other = false;
+  {
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    other = db.isValid() && db.driverName() != driver;
+    if (other) db.close();
+  }
+  if (other) QSqlDatabase::removeDatabase(connection);
+}
+}  // namespace
+
 QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name, const std::vector<SourceTable>& tables) {
   const Alias alias = findAlias(brevanta, name);
   const QString connection = QStringLiteral("alias:") + alias.nome;
+  dropIfOtherDriver(connection, alias.tipo == u"odbc" ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"));
   // A folder is read afresh at every connection: the files may have changed since the last run.
   if (alias.tipo == u"folder") return loadFolderAlias(connection, alias.nome, alias.percorso, tables);
   QSqlDatabase existing = QSqlDatabase::database(connection, false);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "app/sql.h"
 #include "db_test_support.h"
 #include "sources/db/converters.h"
 
@@ -13,7 +14,7 @@ namespace {
 class TesmoraTest : public testing::Test {
  protected:
   void SetUp() override {
-    const QString file = QDir(ws.source).filePath("tesmora.sqlite");
+    file = QDir(ws.source).filePath("tesmora.sqlite");
     ws.addAlias("Tesmora", "sqlite", file);
     ws.addRaccordo("22", "22");
     ws.addRaccordo("10", "10");
@@ -40,6 +41,7 @@ class TesmoraTest : public testing::Test {
                       {"C3", " Verdi ", "", "", "", "", "", "", ""}});
   }
   DbWorkspace ws;
+  QString file;
 };
 
 TEST_F(TesmoraTest, RegisterBInDateModeTakesTpAndBDocumentsWithCounterEntries) {
@@ -78,6 +80,19 @@ TEST_F(TesmoraTest, RegistersAndNumberModeSelectTheirDocuments) {
   EXPECT_EQ(numbers(), QStringList({"2", "3"}));
   ASSERT_EQ(ws.run(Tesmora, numberSelection(2, 3, 2014)), std::nullopt);
   EXPECT_EQ(numbers(), QStringList());
+}
+
+TEST_F(TesmoraTest, AnOdbcAliasRunsTheSameSql) {
+  Selection sel = dateSelection("01/03/2015", "31/03/2015");
+  sel.registro = "B";
+  ASSERT_EQ(ws.run(Tesmora, sel), std::nullopt);
+  const QStringList throughSqlite = ws.ftDat;
+  ASSERT_EQ(throughSqlite.size(), 7);
+  execSql(ws.brevanta->db(), "UPDATE Alias SET Tipo = 'odbc', Percorso = ? WHERE Nome = 'Tesmora'",
+          {"Driver=SQLite3;Database=" + file});
+  ASSERT_EQ(ws.run(Tesmora, sel), std::nullopt);
+  EXPECT_EQ(ws.ftDat, throughSqlite);
+  EXPECT_EQ(ws.riepilogo(), QStringList({"10||100|10", "22||-50|-11"}));
 }
 
 }  // namespace
