@@ -46,10 +46,11 @@ StagedFolder stageFolder(RunContext& ctx, const QString& folder) {
   ctx.setGaugeColor(kStagingColor);
 
   StagedFolder staged;
+  XmlParser parser;
   for (int i = 0; i < files.size(); ++i) {
     const QString path = dir.filePath(files[i]);
     ctx.setStatus(QDir::toNativeSeparators(path));
-    ParsedFile parsed = ParseXML(readInvoiceFile(path, files[i]), files[i], i);
+    ParsedFile parsed = ParseXML(parser, readInvoiceFile(path, files[i]), files[i], i);
     if (!parsed.isInvoice) {
       staged.skipped << files[i];
     } else {

@@ -290,12 +290,17 @@ ParsedFile readNodeList(const NodeList& list, const QString& fileName, int posit
   return walker.finish(out.rootName);
 }
 
-ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position) {
-  const XmlDocument doc = XmlDocument::parse(xml, QStringLiteral("File ") + fileName);
+ParsedFile ParseXML(XmlParser& parser, const QByteArray& xml, const QString& fileName, int position) {
+  const XmlDocument doc = parser.parse(xml, QStringLiteral("File ") + fileName);
   NodeList list;
   list.reserve(256);
-  DomToTree(doc.root(), 0, list);
+  parser.flatten(doc, list);
   return readNodeList(list, fileName, position);
+}
+
+ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position) {
+  XmlParser parser;
+  return ParseXML(parser, xml, fileName, position);
 }
 
 }  // namespace creavelt

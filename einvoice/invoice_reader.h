@@ -60,6 +60,8 @@ QString PulisciNumero(QStringView text);
 // for malformed XML, a bad date or amount, an invoice without number or date, and the
 // simplified invoice format, which this reading does not cover.
 ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position);
+// The same with a parser kept for a whole folder.
+ParsedFile ParseXML(XmlParser& parser, const QByteArray& xml, const QString& fileName, int position);
 
 // The same over a node list already built (the reading proper).
 ParsedFile readNodeList(const NodeList& list, const QString& fileName, int position);

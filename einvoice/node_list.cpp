@@ -53,57 +53,7 @@ void keepFirstError(void* userData, xmlErrorPtr error) {
   first->message = error->message ? QString::fromUtf8(error->message).trimmed() : QString();
 }
 
-}  // namespace
-
-QString NodeEntry::display() const {
-  if (attribute) return u'[' + name + QStringLiteral(" = \"") + text + QStringLiteral("\"]");
-  if (hasText) return name + QStringLiteral(" = ") + text;
-  return name;
-}
-
-XmlDocument XmlDocument::parse(const QByteArray& bytes, const QString& label) {
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) throw RunError(QStringLiteral("%1: memoria insufficiente per leggere l'XML.").arg(label));
-  FirstError first;
-  ctxt->_private = &first;
-  ctxt->sax->serror = keepFirstError;
-  // No XML_PARSE_NOENT and no DTD loading: entities stay unexpanded and nothing outside the
-  // file is read; NONET forbids the network outright.
-  xmlDoc* doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
-  if (!doc || !ctxt->wellFormed) {
-    const xmlError* err = xmlCtxtGetLastError(ctxt);
-    QString message = first.set ? first.message
-                      : err && err->message ? QString::fromUtf8(err->message).trimmed()
-                                            : QStringLiteral("documento non leggibile");
-    const int line = first.set ? first.line : err ? err->line : 0;
-    if (doc) xmlFreeDoc(doc);
-    xmlFreeParserCtxt(ctxt);
-    throw RunError(QStringLiteral("%1: XML non valido alla riga %2: %3").arg(label).arg(line).arg(message));
-  }
-  xmlFreeParserCtxt(ctxt);
-  if (!xmlDocGetRootElement(doc)) {
-    xmlFreeDoc(doc);
-    throw RunError(QStringLiteral("%1: XML senza elemento radice.").arg(label));
-  }
-  return XmlDocument(doc);
-}
-
-XmlDocument::XmlDocument(XmlDocument&& other) noexcept : doc_(other.doc_) { other.doc_ = nullptr; }
-
-XmlDocument::~XmlDocument() {
-  if (doc_) xmlFreeDoc(doc_);
-}
-
-xmlNode* XmlDocument::root() const { return xmlDocGetRootElement(doc_); }
-
-void DomToTree(const xmlNode* element, int depth, NodeList& list) {
-  NodeEntry entry;
-  entry.name = qualifiedName(element->ns ? element->ns->prefix : nullptr, element->name);
-  entry.depth = depth;
-  entry.hasText = textOnly(element, entry.text);
-  list.push_back(std::move(entry));
-
+void addAttributes(const xmlNode* element, int depth, NodeList& list) {
   // Namespace declarations are attributes as written in the file; libxml2 keeps them apart.
   for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
     NodeEntry a;
@@ -121,6 +71,88 @@ void DomToTree(const xmlNode* element, int depth, NodeList& list) {
     a.attribute = true;
     list.push_back(std::move(a));
   }
+}
+
+}  // namespace
+
+QString NodeEntry::display() const {
+  if (attribute) return u'[' + name + QStringLiteral(" = \"") + text + QStringLiteral("\"]");
+  if (hasText) return name + QStringLiteral(" = ") + text;
+  return name;
+}
+
+XmlParser::XmlParser() : ctxt_(xmlNewParserCtxt()) {
+  if (!ctxt_) throw RunError(QStringLiteral("Memoria insufficiente per leggere i file XML."));
+}
+
+XmlParser::~XmlParser() { xmlFreeParserCtxt(ctxt_); }
+
+XmlDocument XmlParser::parse(const QByteArray& bytes, const QString& label) {
+  FirstError first;
+  ctxt_->_private = &first;
+  ctxt_->sax->serror = keepFirstError;
+  // No XML_PARSE_NOENT and no DTD loading: entities stay unexpanded and nothing outside the
+  // file is read; NONET forbids the network outright.
+  xmlDoc* doc = xmlCtxtReadMemory(ctxt_, bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+  ctxt_->_private = nullptr;
+  if (!doc || !ctxt_->wellFormed) {
+    const xmlError* err = xmlCtxtGetLastError(ctxt_);
+    const QString message = first.set ? first.message
+                            : err && err->message ? QString::fromUtf8(err->message).trimmed()
+                                                  : QStringLiteral("documento non leggibile");
+    const int line = first.set ? first.line : err ? err->line : 0;
+    if (doc) xmlFreeDoc(doc);
+    throw RunError(QStringLiteral("%1: XML non valido alla riga %2: %3").arg(label).arg(line).arg(message));
+  }
+  if (!xmlDocGetRootElement(doc)) {
+    xmlFreeDoc(doc);
+    throw RunError(QStringLiteral("%1: XML senza elemento radice.").arg(label));
+  }
+  return XmlDocument(doc);
+}
+
+QString XmlParser::name(const xmlNode* element) {
+  if (element->ns && element->ns->prefix) return qualifiedName(element->ns->prefix, element->name);
+  auto it = names_.constFind(element->name);
+  if (it != names_.constEnd()) return *it;
+  return *names_.insert(element->name, fromXml(element->name));
+}
+
+void XmlParser::flatten(const XmlDocument& doc, NodeList& list) { add(doc.root(), 0, list); }
+
+void XmlParser::add(const xmlNode* element, int depth, NodeList& list) {
+  NodeEntry& entry = list.emplace_back();
+  entry.name = name(element);
+  entry.depth = depth;
+  entry.hasText = textOnly(element, entry.text);
+  addAttributes(element, depth, list);
+  for (const xmlNode* c = element->children; c; c = c->next) {
+    if (c->type == XML_ELEMENT_NODE) add(c, depth + 1, list);
+  }
+}
+
+XmlDocument XmlDocument::parse(const QByteArray& bytes, const QString& label) {
+  XmlParser parser;
+  return parser.parse(bytes, label);
+}
+
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept : doc_(other.doc_) { other.doc_ = nullptr; }
+
+XmlDocument::~XmlDocument() {
+  if (doc_) xmlFreeDoc(doc_);
+}
+
+xmlNode* XmlDocument::root() const { return xmlDocGetRootElement(doc_); }
+
+void DomToTree(const xmlNode* element, int depth, NodeList& list) {
+  NodeEntry entry;
+  entry.name = qualifiedName(element->ns ? element->ns->prefix : nullptr, element->name);
+  entry.depth = depth;
+  entry.hasText = textOnly(element, entry.text);
+  list.push_back(std::move(entry));
+
+  addAttributes(element, depth, list);
   for (const xmlNode* c = element->children; c; c = c->next) {
     if (c->type == XML_ELEMENT_NODE) DomToTree(c, depth + 1, list);
   }

@@ -7,8 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 typedef struct _xmlDoc xmlDoc;
 typedef struct _xmlNode xmlNode;
+typedef struct _xmlParserCtxt xmlParserCtxt;
+typedef unsigned char xmlChar;
 
 namespace creavelt {
 
@@ -40,8 +44,29 @@ class XmlDocument {
   xmlNode* root() const;
 
  private:
+  friend class XmlParser;
   explicit XmlDocument(xmlDoc* doc) : doc_(doc) {}
   xmlDoc* doc_ = nullptr;
+};
+
+// One parser for many documents: its context and its dictionary of names are kept from one
+// document to the next, so a folder of invoices does not pay for them per file.
+class XmlParser {
+ public:
+  XmlParser();
+  ~XmlParser();
+  XmlParser(const XmlParser&) = delete;
+  XmlParser& operator=(const XmlParser&) = delete;
+
+  XmlDocument parse(const QByteArray& bytes, const QString& label);
+  // DomToTree over the document element, sharing the text of names met before.
+  void flatten(const XmlDocument& doc, NodeList& list);
+
+ private:
+  void add(const xmlNode* element, int depth, NodeList& list);
+  QString name(const xmlNode* element);
+  xmlParserCtxt* ctxt_ = nullptr;
+  QHash<const xmlChar*, QString> names_;  // unprefixed names, interned by the parser's dictionary
 };
 
 // Adds `element`, its attributes and its child elements to `list`.

@@ -140,6 +140,15 @@ QByteArray TPKCS7::Content() const {
   STACK_OF(PKCS7_SIGNER_INFO)* signers = PKCS7_get_signer_info(p7_);
   if (!signers || sk_PKCS7_SIGNER_INFO_num(signers) <= 0) throw EOpenSSL(QStringLiteral("No signature data."));
 
+  // Embedded data needs no stream: its bytes are the content. (The stream would also set up
+  // the digests of a verification that is not done here.)
+  if (!detached_) {
+    PKCS7* inner = p7_->d.sign->contents;
+    if (inner && PKCS7_type_is_data(inner) && inner->d.data) {
+      const ASN1_OCTET_STRING* data = inner->d.data;
+      return QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(data)), ASN1_STRING_length(data));
+    }
+  }
   BIO* content = PKCS7_dataInit(p7_, detached_);
   if (!content) throw EOpenSSL(QStringLiteral("PKCS7 has no content."));
   QByteArray out;

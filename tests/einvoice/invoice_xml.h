@@ -37,6 +37,7 @@ struct InvoiceSpec {
   std::vector<SummaryBlock> riepilogo{SummaryBlock{}};
   QString customerExtra;          // raw XML at the end of CessionarioCommittente
   QString generaliExtra;          // raw XML in DatiGenerali after DatiGeneraliDocumento
+  int lines = 1;                  // DettaglioLinee blocks (the reading skips them)
 };
 
 inline QString element(const char* name, const QString& text) {
@@ -82,9 +83,15 @@ inline QByteArray invoiceXml(const InvoiceSpec& s) {
   if (!s.totale.isEmpty()) x += element("ImportoTotaleDocumento", s.totale);
   x += QStringLiteral("</DatiGeneraliDocumento>") + s.generaliExtra +
        QStringLiteral("<DatiFattureCollegate><IdDocumento>7</IdDocumento><Data>2001-01-01</Data></DatiFattureCollegate>"
-                      "</DatiGenerali>\n<DatiBeniServizi>\n<DettaglioLinee><NumeroLinea>1</NumeroLinea>"
-                      "<Descrizione>Servizio</Descrizione><PrezzoUnitario>1.00</PrezzoUnitario>"
-                      "<PrezzoTotale>1.00</PrezzoTotale><AliquotaIVA>10.00</AliquotaIVA></DettaglioLinee>\n");
+                      "</DatiGenerali>\n<DatiBeniServizi>\n");
+  for (int i = 1; i <= s.lines; ++i) {
+    x += QStringLiteral("<DettaglioLinee><NumeroLinea>%1</NumeroLinea><CodiceArticolo><CodiceTipo>INTERNO</CodiceTipo>"
+                        "<CodiceValore>ART%1</CodiceValore></CodiceArticolo><Descrizione>Servizio di prova numero %1, "
+                        "descrizione di media lunghezza</Descrizione><Quantita>1.00</Quantita>"
+                        "<PrezzoUnitario>1.00</PrezzoUnitario><PrezzoTotale>1.00</PrezzoTotale>"
+                        "<AliquotaIVA>10.00</AliquotaIVA></DettaglioLinee>\n")
+             .arg(i);
+  }
   for (const SummaryBlock& b : s.riepilogo) {
     x += QStringLiteral("<DatiRiepilogo>") + element("AliquotaIVA", b.aliquota);
     if (!b.natura.isEmpty()) x += element("Natura", b.natura);

@@ -49,6 +49,15 @@ TEST(Pkcs7, EverySignedFormGivesTheExactContent) {
   }
 }
 
+TEST(Pkcs7, MultipartSmimeCarriesTheContentBesideTheSignature) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("detached.eml"));
+  writeAll(path, signer().sign(kInvoice, SignedForm::SMIME, true));
+  TPKCS7 p7(TPKCS7::Format::SMIME);
+  p7.Open(path);
+  EXPECT_EQ(p7.Content(), kInvoice);
+}
+
 TEST(Pkcs7, ExplicitFormatReadsOnlyThatFormat) {
   QTemporaryDir dir;
   const QString pem = dir.filePath(QStringLiteral("a.p7m"));

@@ -1,0 +1,185 @@
+// "FATTURE SDI" over a folder of N generated invoices (one in five signed), against the XML
+// parse alone (`xmllint --noout` over the same invoices as plain files). Reported: time per
+// invoice and the process's peak memory.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <map>
+#include <memory>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/brevanta.h"
+#include "app/dispatch/dispatcher.h"
+#include "app/sql.h"
+#include "tests/einvoice/invoice_xml.h"
+
+using namespace creavelt;
+
+namespace {
+
+struct NullSink : RunSink {
+  void status(const QString&) override {}
+  void gaugeMaximum(int) override {}
+  void gaugePosition(int) override {}
+  void gaugeColor(const QColor&) override {}
+  void periodLabels(const QString&, const QString&) override {}
+  void message(MessageKind kind, const QString& text, const QString&) override {
+    if (kind != MessageKind::Information) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  }
+  void procediEnabled(bool) override {}
+};
+
+// An attached PKCS#7 signature by a throwaway EC key, as signing tools make them.
+class Signer {
+ public:
+  Signer() {
+    key_ = EVP_EC_gen("P-256");
+    cert_ = X509_new();
+    X509_set_version(cert_, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert_), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert_), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert_), 86400);
+    X509_set_pubkey(cert_, key_);
+    X509_NAME* name = X509_get_subject_name(cert_);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Banco di prova"), -1, -1, 0);
+    X509_set_issuer_name(cert_, name);
+    X509_sign(cert_, key_, EVP_sha256());
+  }
+  ~Signer() {
+    X509_free(cert_);
+    EVP_PKEY_free(key_);
+  }
+  QByteArray sign(const QByteArray& content) const {
+    BIO* in = BIO_new_mem_buf(content.constData(), static_cast<int>(content.size()));
+    PKCS7* p7 = PKCS7_sign(cert_, key_, nullptr, in, PKCS7_BINARY);
+    BIO* out = BIO_new(BIO_s_mem());
+    i2d_PKCS7_bio(out, p7);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(out, &data);
+    QByteArray der(data, size);
+    BIO_free(out);
+    PKCS7_free(p7);
+    BIO_free(in);
+    return der;
+  }
+
+ private:
+  EVP_PKEY* key_ = nullptr;
+  X509* cert_ = nullptr;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
+}
+
+// N invoices of one issuer: a folder for the run (every fifth signed) and the same invoices
+// as plain files for the parser alone.
+struct Corpus {
+  QTemporaryDir dir;
+  QString invoices() const { return dir.filePath(QStringLiteral("fatture")); }
+  QString plain() const { return dir.filePath(QStringLiteral("plain")); }
+  QStringList plainNames;
+};
+
+std::unique_ptr<Corpus> generate(int n) {
+  static const Signer signer;
+  auto corpus = std::make_unique<Corpus>();
+  QDir().mkpath(corpus->invoices());
+  QDir().mkpath(corpus->plain());
+  for (int i = 0; i < n; ++i) {
+    testing::InvoiceSpec s;
+    s.numero = QStringLiteral("FT/%1").arg(i + 1);
+    s.data = QDate(2015, 1, 1).addDays(i % 365).toString(Qt::ISODate);
+    s.denominazione = QStringLiteral("Cliente %1 S.r.l.").arg(i % 500);
+    s.customerIdCodice = QStringLiteral("0%1").arg(1000000000 + i % 500);
+    s.customerCodiceFiscale.clear();
+    s.totale = QStringLiteral("122.00");
+    s.lines = 3 + i % 5;
+    if (i % 3 == 0) s.riepilogo.push_back({QStringLiteral("10.00"), {}, QStringLiteral("50.00"), QStringLiteral("5.00"), QStringLiteral("I")});
+    if (i % 7 == 0) s.ritenute = {QStringLiteral("20.00")};
+    const QByteArray xml = testing::invoiceXml(s);
+    const QString name = QStringLiteral("IT01234567890_%1.xml").arg(i, 6, 10, QChar(u'0'));
+    writeFile(corpus->plain() + u'/' + name, xml);
+    corpus->plainNames << name;
+    if (i % 5 == 4) {
+      writeFile(corpus->invoices() + u'/' + name + QStringLiteral(".p7m"), signer.sign(xml));
+    } else {
+      writeFile(corpus->invoices() + u'/' + name, xml);
+    }
+  }
+  return corpus;
+}
+
+Corpus& corpus(int n) {
+  static std::map<int, std::unique_ptr<Corpus>> corpora;
+  auto& c = corpora[n];
+  if (!c) c = generate(n);
+  return *c;
+}
+
+void reportMemory(benchmark::State& state, int n) {
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  state.counters["peak_MB"] = static_cast<double>(self.ru_maxrss) / 1024.0;
+  state.counters["per_invoice"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FattureSdi(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Corpus& c = corpus(n);
+  QTemporaryDir data, out;
+  Brevanta brevanta(data.path());
+  brevanta.config().set(u"Modello", QStringLiteral("FATTURE SDI"));
+  brevanta.config().set(u"Percorso", out.path());
+  brevanta.config().set(u"CodiceIvaRitenuta", QStringLiteral("99"));
+  execSql(brevanta.db(), QStringLiteral("INSERT INTO Raccordo (IVA, CONTABILE, PARTITA) VALUES ('22', '22', '580001')"));
+  NullSink sink;
+  const QString chosen = c.invoices();
+  for (auto _ : state) {
+    const DispatchOutcome outcome =
+        Button1Click(brevanta, Selection::defaults(QDate::currentDate()), sink,
+                     [&](const ExportType&) { return std::optional<QString>(chosen); });
+    if (!outcome.succeeded) state.SkipWithError("the run failed");
+  }
+  reportMemory(state, n);
+}
+
+void BM_XmllintNoout(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Corpus& c = corpus(n);
+  for (auto _ : state) {
+    QProcess p;
+    p.setWorkingDirectory(c.plain());
+    p.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + c.plainNames);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) state.SkipWithError("xmllint failed");
+  }
+  reportMemory(state, n);
+}
+
+BENCHMARK(BM_XmllintNoout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FattureSdi)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);  // FT.PDF is painted
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
