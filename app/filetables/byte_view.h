@@ -34,21 +34,21 @@ class ByteView {
     need(offset, length, what);
     return reinterpret_cast<const unsigned char*>(data_.constData()) + offset;
   }
-  std::uint8_t u8(qint64 o) const { return *at(o, 1, QStringLiteral("intestazione")); }
-  std::uint16_t le16(qint64 o) const {
-    const auto* p = at(o, 2, QStringLiteral("intestazione"));
+  std::uint8_t u8(qint64 o, const QString& what = QStringLiteral("intestazione")) const { return *at(o, 1, what); }
+  std::uint16_t le16(qint64 o, const QString& what = QStringLiteral("intestazione")) const {
+    const auto* p = at(o, 2, what);
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
   }
-  std::uint32_t le32(qint64 o) const {
-    const auto* p = at(o, 4, QStringLiteral("intestazione"));
+  std::uint32_t le32(qint64 o, const QString& what = QStringLiteral("intestazione")) const {
+    const auto* p = at(o, 4, what);
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
   }
-  std::uint16_t be16(qint64 o) const {
-    const auto* p = at(o, 2, QStringLiteral("intestazione"));
+  std::uint16_t be16(qint64 o, const QString& what = QStringLiteral("intestazione")) const {
+    const auto* p = at(o, 2, what);
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
   }
-  std::uint32_t be32(qint64 o) const {
-    const auto* p = at(o, 4, QStringLiteral("intestazione"));
+  std::uint32_t be32(qint64 o, const QString& what = QStringLiteral("intestazione")) const {
+    const auto* p = at(o, 4, what);
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
   }
 

@@ -265,11 +265,11 @@ QVariant DbaseTable::memo(const Field& f, const unsigned char* p, qint64 at) con
   QByteArray bytes;
   if (foxMemo_) {
     // FoxPro: a big-endian type and length before the data.
-    const qint64 length = m.be32(start + 4);
+    const qint64 length = m.be32(start + 4, QStringLiteral("memo"));
     bytes = QByteArray(reinterpret_cast<const char*>(m.at(start + 8, length, QStringLiteral("memo"))), length);
-  } else if (m.has(start, 8) && m.le32(start) == 0x0008FFFFu) {
+  } else if (m.has(start, 8) && m.le32(start, QStringLiteral("memo")) == 0x0008FFFFu) {
     // dBase IV: a marker and the length including the 8 header bytes.
-    const qint64 length = qint64(m.le32(start + 4)) - 8;
+    const qint64 length = qint64(m.le32(start + 4, QStringLiteral("memo"))) - 8;
     if (length < 0) m.fail(start + 4, QStringLiteral("lunghezza del memo non valida"));
     bytes = QByteArray(reinterpret_cast<const char*>(m.at(start + 8, length, QStringLiteral("memo"))), length);
   } else {

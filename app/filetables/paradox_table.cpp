@@ -187,8 +187,9 @@ bool ParadoxTable::loadBlock() {
     if (block > blockCount_ || !visited_.insert(block).second) {
       file_.fail(at, QStringLiteral("catena dei blocchi interrotta (blocco %1)").arg(block));
     }
-    nextBlock_ = file_.le16(at);
-    const auto lastOffset = static_cast<std::int16_t>(file_.le16(at + 4));
+    const QString where = QStringLiteral("blocco %1").arg(block);
+    nextBlock_ = file_.le16(at, where);
+    const auto lastOffset = static_cast<std::int16_t>(file_.le16(at + 4, where));
     blockOffset_ = at + 6;
     recordIndex_ = 0;
     recordsInBlock_ = lastOffset < 0 ? 0 : lastOffset / recordSize_ + 1;
@@ -309,15 +310,15 @@ QVariant ParadoxTable::blob(const Field& f, const unsigned char* p) const {
   const ByteView& mb = *memo_;
   if (index == 0xFF) {
     // A blob block of its own: type 2, then the length, then the bytes.
-    if (mb.u8(blockAt) != 2) mb.fail(blockAt, QStringLiteral("blocco di memo atteso"));
+    if (mb.u8(blockAt, QStringLiteral("memo")) != 2) mb.fail(blockAt, QStringLiteral("blocco di memo atteso"));
     return make(mb.at(blockAt + 9, length, QStringLiteral("memo")), length);
   }
   // A block shared by small blobs (type 3): an index of 5-byte entries at offset 12, each
   // giving the data offset in 16-byte units.
-  if (mb.u8(blockAt) != 3) mb.fail(blockAt, QStringLiteral("blocco di memo condiviso atteso"));
+  if (mb.u8(blockAt, QStringLiteral("memo")) != 3) mb.fail(blockAt, QStringLiteral("blocco di memo condiviso atteso"));
   const qint64 entry = blockAt + 12 + qint64(index) * 5;
   if (index >= 64) mb.fail(entry, QStringLiteral("indice di memo %1 non valido").arg(index));
-  const qint64 dataAt = blockAt + qint64(mb.u8(entry)) * 16;
+  const qint64 dataAt = blockAt + qint64(mb.u8(entry, QStringLiteral("memo"))) * 16;
   if (dataAt + length > blockAt + 4096) mb.fail(dataAt, QStringLiteral("memo oltre il suo blocco"));
   return make(mb.at(dataAt, length, QStringLiteral("memo")), length);
 }
