@@ -67,6 +67,16 @@ TEST(Workbook, OpenpyxlAndXlwtCellsReadAsItalianText) {
   EXPECT_EQ(x.text(1, 2, 3), QStringLiteral("03/04/2015 10:30:00"));
 }
 
+TEST(Workbook, TheActiveSheetIsTheOneSavedShowing) {
+  for (const char* name : {"active_second.xlsx", "active_second.xls"}) {
+    SCOPED_TRACE(name);
+    const Workbook wb(data(name));
+    EXPECT_EQ(wb.activeSheet(), 2);
+    EXPECT_EQ(wb.text(1, 1), QStringLiteral("secondo"));
+    EXPECT_EQ(wb.text(1, 1, 1), QStringLiteral("primo"));
+  }
+}
+
 TEST(Workbook, RealSampleFiles) {
   {
     const Workbook wb(data("date.xlsx"));

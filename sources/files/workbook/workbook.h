@@ -66,7 +66,8 @@ class Workbook {
 
   int sheetCount() const;
   QString sheetName(int sheet) const;
-  // The sheet the workbook was saved showing (an .xlsx records it); else sheet 1.
+  // The sheet the workbook was saved showing (as the spreadsheet application opens it);
+  // sheet 1 for a delimited file.
   int activeSheet() const;
 
   // The cleaned text (cellText) of a cell of the active sheet, or of sheet `sheet`.

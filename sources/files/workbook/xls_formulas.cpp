@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringList>
 
 #include "sources/files/workbook/number_formats.h"
 #include "sources/files/workbook/workbook_data.h"
@@ -166,12 +167,18 @@ void readXlsFormulas(const QString& path, Workbook::Data& out) {
     QString name;
   };
   std::vector<SheetRef> sheets;
+  QStringList tabs;  // every sheet in tab order, charts included
+  int activeTab = 0;
   QHash<int, bool> customDate;
   std::vector<int> xfFormat;
   bool date1904 = false;
   for (const BiffRecord& r : recordsFrom(stream, 0)) {
     switch (r.type) {
+      case 0x003D:  // WINDOW1: the sheet the workbook was saved showing
+        activeTab = u16(r.data, 10);
+        break;
       case 0x0085:  // BOUNDSHEET
+        tabs << unicodeString(r.data, 6, 1);
         if (byteAt(r.data, 5) == 0) {
           sheets.push_back({static_cast<qsizetype>(u32(r.data, 0)), unicodeString(r.data, 6, 1)});
         }
@@ -187,6 +194,11 @@ void readXlsFormulas(const QString& path, Workbook::Data& out) {
         break;
       default:
         break;
+    }
+  }
+  if (activeTab >= 0 && activeTab < tabs.size()) {
+    for (std::size_t i = 0; i < out.sheets.size(); ++i) {
+      if (out.sheets[i].name == tabs[activeTab]) out.active = static_cast<int>(i);
     }
   }
   auto isDateXf = [&](int xf) {

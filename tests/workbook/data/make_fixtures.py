@@ -43,3 +43,20 @@ sh.write(1, 4, "testo")
 sh2 = book.add_sheet("Secondo")
 sh2.write(0, 0, "foglio due")
 book.save(os.path.join(here, "cells_xlwt.xls"))
+
+# Workbooks saved showing their second sheet: a converter reads the sheet that opens.
+wb = openpyxl.Workbook()
+wb.active.title = "Uno"
+wb.active["A1"] = "primo"
+two = wb.create_sheet("Due")
+two["A1"] = "secondo"
+wb.active = 1
+wb.save(os.path.join(here, "active_second.xlsx"))
+
+book = xlwt.Workbook()
+book.add_sheet("Uno").write(0, 0, "primo")
+sheet_two = book.add_sheet("Due")
+sheet_two.write(0, 0, "secondo")
+sheet_two.set_selected(True)
+book.set_active_sheet(1)
+book.save(os.path.join(here, "active_second.xls"))
