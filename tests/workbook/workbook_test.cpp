@@ -193,6 +193,8 @@ TEST(Workbook, DelimitedTextWithQuotesBomAndDetectedDelimiter) {
       {"tab.csv", "Data\tImporto\tDescrizione\n03/04/2015\t1,5\t\"a;b \"\"c\"\"\"\n"},
       // a decimal comma in a ";" file does not pass for the delimiter
       {"decimals.csv", "Data;Importo;Descrizione\n03/04/2015;1,5;a;b \"c\"\n"},
+      // the delimiter named by the file itself
+      {"sep.csv", "sep=,\r\nData,Importo,Descrizione\r\n03/04/2015,\"1,5\",\"a;b \"\"c\"\"\"\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,8 +69,19 @@ QChar detectDelimiter(const QString& text) {
 }  // namespace
 
 void readCsv(const QString& path, const QByteArray& bytes, Workbook::Data& out) {
-  const QString text = decode(bytes);
-  const QChar delim = detectDelimiter(text);
+  QString text = decode(bytes);
+  QChar delim;
+  // A first line "sep=;" names the delimiter and is not part of the data.
+  if (text.startsWith(QStringLiteral("sep="), Qt::CaseInsensitive) && text.size() > 4 &&
+      (text.size() == 5 || text[5] == u'\r' || text[5] == u'\n')) {
+    delim = text[4];
+    qsizetype next = 5;
+    if (next < text.size() && text[next] == u'\r') ++next;
+    if (next < text.size() && text[next] == u'\n') ++next;
+    text = text.mid(next);
+  } else {
+    delim = detectDelimiter(text);
+  }
   SheetData sheet;
   sheet.name = QFileInfo(path).completeBaseName();
   int row = 1;

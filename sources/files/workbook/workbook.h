@@ -44,7 +44,8 @@ QString cellDisplayText(const CellValue& value);
 //
 // .csv: RFC 4180 quoting (quoted fields may hold the delimiter, "" and line ends), an
 // optional UTF-8 BOM, CR LF or LF; UTF-8 text, or Windows-1252 when the file is not valid
-// UTF-8; the delimiter (";", tab or ",") is the one that splits the first lines evenly.
+// UTF-8; the delimiter (";", tab or ",") is the one that splits the first lines evenly, or
+// the one a first line "sep=;" names (that line is not data).
 // Every field is a Text cell: the converters read numbers and dates from the text.
 //
 // A file holding an HTML table (what some portals save as ".xls") is read as the
