@@ -33,6 +33,46 @@ bool Config::isSecret(QStringView name) { return name.compare(u"Password", Qt::C
 Config::Config(QSqlDatabase db, Secrets& secrets) : db_(std::move(db)), secrets_(secrets) {}
 
 namespace {
+
+const QString kConnectionSecret = QStringLiteral("stringasql");
+
+bool isStringaSql(const FieldDef& f) { return f.name == u"StringaSQL"; }
+
+// Splits the password keyword out of a "key=value;key=value" connection string. Values may
+// be quoted with "..." or {...} and then hold ";". Returns {string without it, the
+// "Password=..." part itself}; a text without such a keyword comes back whole.
+std::pair<QString, QString> splitPassword(const QString& text) {
+  QStringList kept;
+  QString secret;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    qsizetype end = i;
+    const qsizetype eq = text.indexOf(u'=', i);
+    if (eq >= 0) {
+      qsizetype v = eq + 1;
+      while (v < text.size() && text[v] == u' ') ++v;
+      if (v < text.size() && (text[v] == u'"' || text[v] == u'{' || text[v] == u'\'')) {
+        const QChar close = text[v] == u'{' ? u'}' : text[v];
+        const qsizetype c = text.indexOf(close, v + 1);
+        end = c < 0 ? text.size() : c + 1;
+      }
+    }
+    end = text.indexOf(u';', end);
+    if (end < 0) end = text.size();
+    const QString part = text.mid(i, end - i);
+    const QString key = part.section(u'=', 0, 0).trimmed().toLower();
+    if (part.contains(u'=') && (key == u"password" || key == u"pwd")) {
+      secret = part.trimmed();
+    } else {
+      kept << part;
+    }
+    i = end + 1;
+  }
+  if (secret.isEmpty()) return {text, {}};
+  while (!kept.isEmpty() && kept.last().trimmed().isEmpty()) kept.removeLast();
+  return {kept.join(u';'), secret};
+}
+
 RunError unknownField(QStringView name) {
   return RunError(QStringLiteral("Campo di configurazione sconosciuto: %1").arg(name));
 }
@@ -93,7 +133,22 @@ void Config::set(QStringView name, const QString& value) {
     }
     default: stored = value.isNull() ? QStringLiteral("") : value;  // an empty text, never NULL
   }
+  if (isStringaSql(*f)) {
+    // A new password replaces the stored one; a connection string typed without one (the
+    // page shows it without) keeps it; a file path in its place drops it.
+    const auto [rest, password] = splitPassword(value);
+    if (!password.isEmpty() || !rest.contains(u'=')) secrets_.write(kConnectionSecret, password);
+    stored = rest;
+  }
   execSql(db_, QStringLiteral("UPDATE Config SET \"%1\" = ?").arg(f->name), {stored});
+}
+
+QString Config::connectionString() const {
+  QString text = raw(*field(u"StringaSQL")).toString();
+  const QString password = secrets_.read(kConnectionSecret);
+  if (password.isEmpty()) return text;
+  if (!text.isEmpty() && !text.endsWith(u';')) text += u';';
+  return text + password;
 }
 
 void Config::setFlag(QStringView name, bool value) { set(name, value ? QStringLiteral("True") : QStringLiteral("False")); }

@@ -36,6 +36,12 @@ class Config {
   void set(QStringView name, const QString& value);
   void setFlag(QStringView name, bool value);
 
+  // StringaSQL may be a database connection string with a password in it. The password
+  // part ("Password=...", "PWD=...") is kept in the secrets store, never in the table:
+  // text("StringaSQL") gives the string without it, connectionString() the whole string
+  // for the database driver.
+  QString connectionString() const;
+
   // Creates the table and its one record with defaults when absent.
   static void create(QSqlDatabase db, const QString& defaultOutputFolder);
 

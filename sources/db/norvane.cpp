@@ -45,7 +45,7 @@ void Norvane(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere connessione server sql......"));
   // A journal of an earlier run must not pass for this one's if the source cannot be read.
   ctx.output().removeStale(QStringLiteral("FT.DAT"));
-  const QString stringaSql = config.text(u"StringaSQL");
+  const QString stringaSql = config.connectionString();
   QSqlDatabase db = connectSqlServer(QStringLiteral("sqlserver:Norvane"), stringaSql);
   QSqlDatabase customersDb =
       connectSqlServer(QStringLiteral("sqlserver:NorvaneClienti"), norvaneCustomerConnectionString(stringaSql));

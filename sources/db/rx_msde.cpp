@@ -17,7 +17,7 @@ void rxMSDE(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere connessione server sql......"));
   // A journal of an earlier run must not pass for this one's if the source cannot be read.
   ctx.output().removeStale(QStringLiteral("FT.DAT"));
-  QSqlDatabase db = connectSqlServer(QStringLiteral("sqlserver:rxMSDE"), config.text(u"StringaSQL"));
+  QSqlDatabase db = connectSqlServer(QStringLiteral("sqlserver:rxMSDE"), config.connectionString());
   const Selection& sel = ctx.selection();
 
   const QStringList lines = {

@@ -57,6 +57,40 @@ TEST(Brevanta, PasswordLivesOnlyInTheOwnerReadableSecretsFile) {
   EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 }
 
+TEST(Brevanta, ConnectionStringPasswordsGoToTheSecretsStore) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* given;
+    const char* stored;
+    const char* whole;
+  };
+  const Case cases[] = {
+      {"Provider=SQLOLEDB.1;Password=Segreta1;User ID=sa;Data Source=srv",
+       "Provider=SQLOLEDB.1;User ID=sa;Data Source=srv", "Provider=SQLOLEDB.1;User ID=sa;Data Source=srv;Password=Segreta1"},
+      {"DRIVER={FreeTDS};SERVER=srv;UID=sa;PWD={Se;greta1};", "DRIVER={FreeTDS};SERVER=srv;UID=sa",
+       "DRIVER={FreeTDS};SERVER=srv;UID=sa;PWD={Se;greta1}"},
+      {"/home/studio/vendite.xlsx", "/home/studio/vendite.xlsx", "/home/studio/vendite.xlsx"},
+  };
+  for (const auto& c : cases) {
+    {
+      Brevanta b(dir.path());
+      b.config().set(u"StringaSQL", QString::fromUtf8(c.given));
+      EXPECT_EQ(b.config().text(u"StringaSQL"), c.stored);
+      EXPECT_EQ(b.config().connectionString(), c.whole);
+    }
+    QFile db(QDir(dir.path()).filePath("brevanta.sqlite"));
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(db.readAll().contains("greta1")) << c.given;
+    QFile wal(QDir(dir.path()).filePath("brevanta.sqlite-wal"));
+    if (wal.open(QIODevice::ReadOnly)) EXPECT_FALSE(wal.readAll().contains("greta1")) << c.given;
+  }
+  // Edited on the settings page, where it shows without its password, the string keeps it.
+  Brevanta b(dir.path());
+  b.config().set(u"StringaSQL", QStringLiteral("Provider=SQLOLEDB;Data Source=srv;Password=P1"));
+  b.config().set(u"StringaSQL", QStringLiteral("Provider=SQLOLEDB;Data Source=srv2"));
+  EXPECT_EQ(b.config().connectionString(), "Provider=SQLOLEDB;Data Source=srv2;Password=P1");
+}
+
 TEST(Brevanta, CorruptFileIsReportedAndLeftAlone) {
   QTemporaryDir dir;
   const QString path = QDir(dir.path()).filePath("brevanta.sqlite");
