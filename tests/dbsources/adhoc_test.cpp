@@ -65,5 +65,13 @@ TEST_F(AdHocTest, TheActivitysAccountGivesOneEntryPerGroup) {
   EXPECT_TRUE(ws.sink.statuses.contains("Elaborazione numero 1"));
 }
 
+TEST_F(AdHocTest, DateModeTakesTheSalesOfTheRangeBothEndsIncluded) {
+  ASSERT_EQ(ws.run(AdHoc, dateSelection("05/03/2015", "01/04/2015")), std::nullopt);
+  QStringList numbers;
+  for (const QString& d : ws.documentRecords()) numbers << d.left(6).trimmed();
+  EXPECT_EQ(numbers, QStringList({"2", "4"}));  // not number 3: its causal is not "VEN"
+  EXPECT_TRUE(ws.sink.statuses.contains("Elaborazione data 01/04/2015"));
+}
+
 }  // namespace
 }  // namespace creavelt::test

@@ -71,12 +71,17 @@ TEST_F(ProMEKTest, MonthModeReadsTheSlotsInOrderAndSkipsEmptyOnes) {
   EXPECT_TRUE(ws.sink.statuses.contains("Inizio raccolta dati......"));
 }
 
-TEST_F(ProMEKTest, NumberModeTakesTheNumbersOfTheWholeYear) {
+TEST_F(ProMEKTest, NumberAndDateModesSelectTheirInvoices) {
   write();
   ASSERT_EQ(ws.run(ProMEK, numberSelection(8, 9, 2015)), std::nullopt);
   QStringList numbers;
   for (const QString& d : ws.documentRecords()) numbers << d.left(6).trimmed();
   EXPECT_EQ(numbers, QStringList({"8", "9"}));
+
+  ASSERT_EQ(ws.run(ProMEK, dateSelection("04/03/2015", "01/04/2015")), std::nullopt);
+  numbers.clear();
+  for (const QString& d : ws.documentRecords()) numbers << d.left(6).trimmed();
+  EXPECT_EQ(numbers, QStringList({"7", "8", "9"}));  // both ends included, invoices only
 }
 
 TEST_F(ProMEKTest, AnUnmappedVatCodeStopsTheRunNamingKeyAndDocument) {
