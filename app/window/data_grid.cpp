@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QSqlError>
 #include <QSqlTableModel>
@@ -23,6 +24,7 @@ DataGrid::DataGrid(QSqlTableModel* model, QWidget* parent) : QTableView(parent),
   verticalHeader()->setDefaultSectionSize(20);
   verticalHeader()->setFixedWidth(14);
   horizontalHeader()->setStretchLastSection(true);
+  setToolTip(QStringLiteral("Ins o doppio clic sotto l'ultima riga: nuova riga. Ctrl+Canc: elimina la riga."));
   onError_ = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Errore"), message); };
   confirm_ = [this](const QString& question) {
     return QMessageBox::question(this, QStringLiteral("Conferma"), question) == QMessageBox::Yes;
@@ -150,6 +152,15 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
   } else if (!model_->submitAll()) {
     onError_(model_->lastError().text());
   }
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Below the last row there is no cell to edit: a double click there starts a new row.
+  if (!indexAt(event->position().toPoint()).isValid()) {
+    appendRow();
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
 }
 
 void DataGrid::contextMenuEvent(QContextMenuEvent* event) {

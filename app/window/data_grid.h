@@ -10,8 +10,9 @@ namespace creavelt {
 
 // A grid over one table of Brevanta. A row is stored when the user leaves it for another
 // row (or when the page's "&Salva" calls submit()); a new row left without any value is
-// dropped instead of stored. Insert (or the arrow down on the last row, or the context
-// menu) adds a row; Ctrl+Delete (or the context menu) deletes the current one.
+// dropped instead of stored. Insert (or the arrow down on the last row, a double click
+// below the rows, or the context menu) adds a row; Ctrl+Delete (or the context menu)
+// deletes the current one.
 class DataGrid : public QTableView {
   Q_OBJECT
  public:
@@ -36,6 +37,7 @@ class DataGrid : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   bool isBlankNewRow(int row) const;
