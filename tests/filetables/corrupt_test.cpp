@@ -33,6 +33,8 @@ struct Damage {
   const char* expected;    // text the message must hold (file name and offset)
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class DamagedTable : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedTable, FailsWithFileAndOffset) {

@@ -1,6 +1,6 @@
 // A mutation fuzzer for the Paradox and dBase readers, run by hand (not part of ctest):
 //
-//   fuzz_readers SECONDS [SEED]
+//   fuzz_readers SECONDS [SEED [db|dbf]]
 //
 // It takes every table of the test data as a seed, mutates the table or one of its
 // companion files (bit flips, interesting values at header offsets, truncation, spliced
@@ -30,12 +30,13 @@ struct Seed {
   std::vector<std::pair<QString, QByteArray>> files;  // the table and its companions
 };
 
-std::vector<Seed> loadSeeds(const QString& dir) {
+std::vector<Seed> loadSeeds(const QString& dir, const QString& only) {
   std::vector<Seed> seeds;
   const QDir d(dir);
   for (const QString& f : d.entryList(QDir::Files)) {
     const QString suffix = QFileInfo(f).suffix().toLower();
     if (suffix != u"db" && suffix != u"dbf") continue;
+    if (!only.isEmpty() && suffix != only) continue;
     Seed s{f, {}};
     const QString base = QFileInfo(f).completeBaseName();
     for (const QString& g : d.entryList({base + ".*"}, QDir::Files)) {
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
   std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 12345);
-  const std::vector<Seed> seeds = loadSeeds(QStringLiteral(CREAVELT_TEST_DATA));
+  const QString only = argc > 3 ? QString::fromLatin1(argv[3]).toLower() : QString();
+  const std::vector<Seed> seeds = loadSeeds(QStringLiteral(CREAVELT_TEST_DATA), only);
   QTemporaryDir dir;
   long executions = 0, clean = 0, errors = 0;
   long rows = 0;
@@ -122,7 +124,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& file : seed.files) QFile::remove(dir.filePath(file.first));
   }
-  std::printf("%ld executions in %.0f s: %ld read to the end (%ld rows), %ld ended in RunError, 0 crashes\n", executions,
+  std::printf("%s: %ld executions in %.0f s: %ld read to the end (%ld rows), %ld ended in RunError, 0 crashes\n",
+              only.isEmpty() ? "db+dbf" : qPrintable(only), executions,
               seconds, clean, rows, errors);
   return 0;
 }
