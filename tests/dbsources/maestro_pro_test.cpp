@@ -94,6 +94,12 @@ TEST_F(MaestroProTest, NumberAndDateModesSelectTheirDocuments) {
   EXPECT_EQ(numbers, QStringList({"2", "3", "4"}));
   EXPECT_EQ(ws.sink.maximum, 7);  // every document counts, skipped ones too
   EXPECT_EQ(ws.sink.position, 7);
+
+  // A month without documents: the header alone, an empty summary, a finished run.
+  ASSERT_EQ(ws.run(MaestroPro, monthSelection(1, 2015)), std::nullopt);
+  EXPECT_EQ(ws.ftDat, QStringList({QString::fromStdString(plainHeader())}));
+  EXPECT_TRUE(ws.riepilogo().isEmpty());
+  EXPECT_EQ(ws.sink.statuses.back(), "Procedura Terminata.");
 }
 
 TEST_F(MaestroProTest, PagatoAddsTheCollectionWithTheDocumentsDataDoc) {
