@@ -1,5 +1,6 @@
 #include "app/filetables/dbase_table.h"
 
+#include <charconv>
 #include <cmath>
 
 #include <QDate>
@@ -178,6 +179,22 @@ QVariant DbaseTable::value(const Field& f, const unsigned char* p, qint64 at) co
     }
     case 'N':
     case 'F': {
+      // The common forms parse straight from the bytes; anything else goes the long way.
+      int b = 0, e = f.length;
+      while (b < e && p[b] == ' ') ++b;
+      while (e > b && (p[e - 1] == ' ' || p[e - 1] == 0)) --e;
+      if (b == e) return {};
+      const char* first = reinterpret_cast<const char*>(p + b);
+      const char* last = reinterpret_cast<const char*>(p + e);
+      if (f.decimals == 0 && f.length <= 18) {
+        long long v = 0;
+        const auto r = std::from_chars(first, last, v);
+        if (r.ec == std::errc() && r.ptr == last) return qlonglong(v);
+      } else {
+        double d = 0;
+        const auto r = std::from_chars(first, last, d);
+        if (r.ec == std::errc() && r.ptr == last && std::isfinite(d)) return d;
+      }
       const QString text = trimmedAscii(p, f.length);
       if (text.isEmpty() || text.startsWith(u'*')) return {};
       bool ok = false;
