@@ -241,6 +241,35 @@ TEST(Workbook, HtmlTableSavedAsXls) {
                    {1, 4, 1, "cafè"}});
 }
 
+TEST(Workbook, XmlSpreadsheetSavedAsXls) {
+  QTemporaryDir dir;
+  const Workbook wb(writeFile(
+      dir, "movimenti.xls",
+      "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+      "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+      "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><ActiveSheet>1</ActiveSheet></ExcelWorkbook>\n"
+      "<Worksheet ss:Name=\"Uno\"><Table><Row><Cell><Data ss:Type=\"String\">primo</Data></Cell></Row></Table>"
+      "</Worksheet>\n"
+      "<Worksheet ss:Name=\"Movimenti\"><Table>\n"
+      "<Row><Cell><Data ss:Type=\"String\">Data</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"String\">"
+      "Importo</Data></Cell></Row>\n"
+      "<Row ss:Index=\"3\"><Cell><Data ss:Type=\"DateTime\">2015-04-03T00:00:00.000</Data></Cell>"
+      "<Cell ss:MergeAcross=\"1\"><Data ss:Type=\"String\"> \xc2\xa0" "BONIFICO </Data></Cell>"
+      "<Cell><Data ss:Type=\"Number\">-1234.5</Data></Cell></Row>\n"
+      "</Table></Worksheet></Workbook>\n"));
+  ASSERT_EQ(wb.sheetCount(), 2);
+  EXPECT_EQ(wb.activeSheet(), 2);
+  EXPECT_EQ(wb.sheetName(2), QStringLiteral("Movimenti"));
+  expectCells(wb, {{1, 1, 1, "primo"},
+                   {2, 1, 1, "Data"},
+                   {2, 1, 3, "Importo"},
+                   {2, 2, 1, ""},
+                   {2, 3, 1, "03/04/2015"},
+                   {2, 3, 2, "BONIFICO"},
+                   {2, 3, 4, "-1234,5"}});
+}
+
 TEST(Workbook, UnreadableFilesNameTheFile) {
   QTemporaryDir dir;
   const QString missing = dir.filePath(QStringLiteral("manca.xlsx"));

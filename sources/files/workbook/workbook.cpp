@@ -46,7 +46,9 @@ Workbook::Workbook(const QString& path) : d_(std::make_unique<Data>()) {
   } else {
     const QByteArray bytes = f.readAll();
     if (bytes.contains('\0')) throwUnreadable(path, QStringLiteral("non è una cartella di lavoro né un file di testo"));
-    if (looksLikeHtml(bytes)) {
+    if (looksLikeSpreadsheetMl(bytes)) {
+      readSpreadsheetMl(path, bytes, *d_);
+    } else if (looksLikeHtml(bytes)) {
       readHtml(path, bytes, *d_);
     } else {
       readCsv(path, bytes, *d_);

@@ -36,7 +36,7 @@ QString cellDisplayText(const CellValue& value);
 
 // A workbook read whole into memory from an .xlsx (or .xlsm), an .xls (BIFF8) or a .csv
 // file. The kind is found from the file's content (a zip package, an OLE2 compound file,
-// an HTML page, else delimited text), so a statement saved with the wrong extension still
+// an XML spreadsheet, an HTML page, else delimited text), so a statement saved with the wrong extension still
 // opens.
 //
 // Rows, columns and sheets are counted from 1. A cell outside the data is empty. Reading
@@ -49,7 +49,8 @@ QString cellDisplayText(const CellValue& value);
 // Every field is a Text cell: the converters read numbers and dates from the text.
 //
 // A file holding an HTML table (what some portals save as ".xls") is read as the
-// spreadsheet application opens it: one table row per sheet row, every cell text.
+// spreadsheet application opens it: one table row per sheet row, every cell text. An
+// "XML Spreadsheet 2003" file is read with its sheets and cell kinds.
 //
 // .xls (BIFF8) and .xlsx: a formula cell gives the value the file cached when it was last
 // calculated, as the spreadsheet application shows it on opening.

@@ -31,6 +31,9 @@ void readXls(const QString& path, Workbook::Data& out);
 // Adds to an .xls read by FreeXL the cells it skips: cached formula results and booleans.
 void readXlsFormulas(const QString& path, Workbook::Data& out);
 void readCsv(const QString& path, const QByteArray& bytes, Workbook::Data& out);
+// XML Spreadsheet 2003 files.
+bool looksLikeSpreadsheetMl(const QByteArray& bytes);
+void readSpreadsheetMl(const QString& path, const QByteArray& bytes, Workbook::Data& out);
 // HTML tables saved with a workbook's name.
 bool looksLikeHtml(const QByteArray& bytes);
 void readHtml(const QString& path, const QByteArray& bytes, Workbook::Data& out);
