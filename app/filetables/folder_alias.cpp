@@ -196,6 +196,8 @@ QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& alias
   if (!db.open()) {
     throw RunError(QStringLiteral("Archivio \"%1\": %2").arg(aliasName, sqlErrorText(db.lastError())));
   }
+  // The whole scratch file is read through memory mapping rather than a read call per page.
+  execSql(db, QStringLiteral("PRAGMA mmap_size=2147483648"));
   scratchFolders()[connectionName] = std::move(scratch);  // the previous load's folder goes
   return db;
 }

@@ -71,7 +71,16 @@ Money moneyOf(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return {};
   switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return Money::fromDouble(v.toDouble());
+    case QMetaType::Float: {
+      // Most stored amounts sit within a hair of a 1/10000 step: take the step at once and
+      // leave the exact decimal rounding of Money::fromDouble to the rest.
+      const double scaled = v.toDouble() * Money::kScale;
+      if (std::isfinite(scaled) && std::fabs(scaled) < 9e15) {
+        const double nearest = std::nearbyint(scaled);
+        if (std::fabs(scaled - nearest) < 1e-3) return Money::fromRaw(static_cast<std::int64_t>(nearest));
+      }
+      return Money::fromDouble(v.toDouble());
+    }
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
