@@ -6,6 +6,7 @@
 
 #include "app/config.h"
 #include "db_test_support.h"
+#include "paradox_writer.h"
 #include "sources/db/converters.h"
 
 namespace creavelt::test {
@@ -122,6 +123,27 @@ TEST_F(MaestroProTest, AMissingAliasOrTableStopsTheRun) {
   const auto error = ws.run(MaestroPro, monthSelection(3, 2015));
   ASSERT_TRUE(error.has_value());
   EXPECT_TRUE(error->contains("arcart_v")) << error->toStdString();
+}
+
+TEST(MaestroProParadox, ReadsTheProgramsOwnParadoxTables) {
+  DbWorkspace ws;
+  ws.addAlias("Velt", "folder", ws.source);
+  writeParadox(QDir(ws.source).filePath("Vendite.DB"),
+               {{"NumReg", 'N'}, {"NumFat", 'S'}, {"DataFat", 'A', 10}, {"DataDoc", 'A', 10}, {"Tipo", 'A', 1},
+                {"Imponibile", 'N'}, {"Imposta", 'N'}, {"Totale", 'N'}, {"Cliente", 'A', 40}, {"PIvaCf", 'A', 11},
+                {"CodFisc", 'A', 16}, {"Indirizzo", 'A', 40}, {"Citta", 'A', 30}, {"Cap", 'A', 5}},
+               {{1, 31, "04/03/2015", "04/03/2015", "F", 1.25, 0.24, 1.49, QString::fromUtf8("Caffè Città"), QVariant(),
+                 "BNCMRA80A01F205X", QVariant(), "Forlì", "47121"}});
+  writeParadox(QDir(ws.source).filePath("ARCART_V.DB"), {{"numreg", 'N'}, {"iva", 'N'}, {"importo", 'N'}},
+               {{1, 10, 0.25}, {1, 22, 1.0}});
+  ASSERT_EQ(ws.run(MaestroPro, monthSelection(3, 2015)), std::nullopt);
+  ASSERT_EQ(ws.ftDat.size(), 3);
+  EXPECT_EQ(ws.ftDat[1].toStdString(), documentRecord({"31", "04/03/2015", false, {"10", "22"}, {"0,02", "0,22"},
+                                                        {"0,25", "1,00"}, "1,25", "0,24", "1,49", "A"}));
+  // Windows-1252 text of the table, written in the file's Windows-1252.
+  EXPECT_EQ(ws.ftDat[2].toLatin1().toStdString(),
+            customerRecord({QString::fromUtf8("Caffè Città"), "", "BNCMRA80A01F205X", "", QString::fromUtf8("Forlì"),
+                            "47121", "", 'S'}));
 }
 
 }  // namespace
