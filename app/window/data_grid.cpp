@@ -13,6 +13,13 @@ namespace creavelt {
 
 DataGrid::DataGrid(QSqlTableModel* model, QWidget* parent) : QTableView(parent), model_(model) {
   model_->setEditStrategy(QSqlTableModel::OnRowChange);
+  // While the model removes or reloads rows the current index moves by itself: the row left
+  // then is going away and must be neither stored nor dropped a second time. Connected
+  // before the view's own handlers, which move the current index.
+  connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++modelChanging_; });
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { --modelChanging_; });
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++modelChanging_; });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { --modelChanging_; });
   setModel(model_);
   // The view stores the row it leaves by itself; this grid decides instead, so that a new
   // row left blank is dropped rather than stored (see currentChanged).
@@ -60,12 +67,10 @@ void DataGrid::finishEditing() {
 }
 
 void DataGrid::dropNewRow(int row) {
-  // Removing the row moves the current index, which must not act on the row being removed.
   finishEditing();
-  const bool was = dropping_;
-  dropping_ = true;
+  ++modelChanging_;
   model_->revertRow(row);
-  dropping_ = was;
+  --modelChanging_;
 }
 
 void DataGrid::dropBlankNewRows() {
@@ -139,7 +144,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-  const bool leftRow = !dropping_ && previous.isValid() && current.row() != previous.row();
+  const bool leftRow = modelChanging_ == 0 && previous.isValid() && current.row() != previous.row();
   // The view would store the row it leaves with its editor's text; a blank new row must be
   // dropped instead, so the editor is finished here and the row judged below.
   if (leftRow) finishEditing();

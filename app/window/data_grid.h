@@ -48,7 +48,7 @@ class DataGrid : public QTableView {
   QSqlTableModel* model_;
   ErrorHook onError_;
   ConfirmHook confirm_;
-  bool dropping_ = false;
+  int modelChanging_ = 0;
 };
 
 }  // namespace creavelt

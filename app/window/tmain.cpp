@@ -161,6 +161,7 @@ QWidget* TMain::buildBottomPanel() {
   StatusPanel0->setFixedWidth(430);
   StatusPanel1 = named(new QLabel(QStringLiteral("  Release 12.0"), bar), "StatusPanel1");
   StatusPanel1->setMinimumWidth(20);
+  for (QLabel* panel : {StatusPanel0, StatusPanel1}) panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   bar->addWidget(StatusPanel0);
   bar->addWidget(StatusPanel1, 1);
   column->addWidget(bar);

@@ -1,5 +1,6 @@
 // The settings pages: edit-then-save of the settings record, the mapping grids, the bank
 // filter and the source aliases with their passwords.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -209,6 +210,32 @@ TEST_F(SettingsTest, BankFilterShowsOneBankAndNewRowsBelongToIt) {
   pick("DBComboBox2", QStringLiteral("EXCEL"));
   EXPECT_EQ(child<QComboBox>("ComboBox7")->currentText(), QStringLiteral("CREDEM CSV"));
   EXPECT_EQ(banche->rowCount(), 3);
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(SettingsTest, KeyboardRowEntryStoresTheRowWhenTheUserMovesOn) {
+  openSettings();
+  goTo("TabSheet7");
+  pick("ComboBox7", QStringLiteral("SELLA XLS"));
+  auto* grid = child<DataGrid>("DBGrid3");
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Insert);
+  ASSERT_EQ(grid->tableModel()->rowCount(), 1);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("PRELIEVO"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // to "C.to Dare"
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2001"));
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM Banche"), 0);  // not stored while the row is being typed
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();  // the editor hands its text over after the key
+  QTest::keyClick(grid, Qt::Key_Down);  // past the last row: a new row, the typed one stored
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM Banche WHERE Tracciato = 'SELLA XLS' AND Causale = 'PRELIEVO' "
+                 "AND ContoDare = '2001'"),
+            1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // leaves the new row's editor
+  QTest::keyClick(grid, Qt::Key_Up);  // the blank new row is dropped
+  EXPECT_EQ(grid->tableModel()->rowCount(), 1);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM Banche"), 1);
+  EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(shown_.empty());
 }
 
