@@ -1,8 +1,11 @@
 // "FATTURE SDI": a folder of electronic invoices, plain or signed, becomes FT.DAT and FT.PDF.
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include <QColor>
 #include <QDir>
-#include <QFile>
 
 #include "app/config.h"
 #include "app/run_context.h"
@@ -21,36 +24,71 @@ namespace {
 const QColor kStagingColor(0x80, 0x00, 0x00);  // maroon
 const QColor kWritingColor(0x00, 0x00, 0x80);  // navy
 
-QByteArray readInvoiceFile(const QString& path, const QString& name) {
-  if (path.right(3).toUpper() == u"P7M") {
+QByteArray readWholeFile(const std::filesystem::path& path, const QString& name) {
+  std::ifstream in(path, std::ios::binary);
+  QByteArray bytes;
+  if (in) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size >= 0 && size < (std::streamoff(1) << 30)) {
+      bytes.resize(static_cast<qsizetype>(size));
+      in.read(bytes.data(), size);
+      if (in.gcount() == size) return bytes;
+    }
+  }
+  throw RunError(QStringLiteral("File %1: impossibile leggerlo.").arg(name));
+}
+
+QByteArray readInvoiceFile(const std::filesystem::path& path, const QString& name) {
+  if (name.right(3).toUpper() == u"P7M") {
     try {
-      return ExtractPKCS7File(path);
+      return ExtractPKCS7Content(readWholeFile(path, name));
     } catch (const EOpenSSL& e) {
       throw RunError(QStringLiteral("File %1: file firmato non leggibile (%2).").arg(name, e.step()), e.errorText());
     }
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw RunError(QStringLiteral("File %1: impossibile leggerlo (%2).").arg(name, file.errorString()));
+  return readWholeFile(path, name);
+}
+
+// The folder's files named like "*.xml*" (plain .xml and signed .xml.p7m, any letter case),
+// in alphabetical order regardless of case, as the folder list shows them. Hidden files
+// (a leading dot: the resource forks a Mac leaves beside copied files) are not listed.
+QStringList invoiceFiles(const QString& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir(folder.toStdU16String());
+  if (!fs::is_directory(dir, ec)) throw RunError(QStringLiteral("La cartella delle fatture %1 non esiste.").arg(folder));
+  QStringList files;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const QString name = QString::fromStdU16String(it->path().filename().u16string());
+    if (!name.startsWith(u'.') && name.contains(QLatin1String(".xml"), Qt::CaseInsensitive)) files << name;
   }
-  return file.readAll();
+  if (ec) {
+    throw RunError(QStringLiteral("Impossibile leggere la cartella delle fatture %1: %2")
+                       .arg(folder, QString::fromStdString(ec.message())));
+  }
+  std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return files;
 }
 
 StagedFolder stageFolder(RunContext& ctx, const QString& folder) {
-  QDir dir(folder);
-  if (!dir.exists()) throw RunError(QStringLiteral("La cartella delle fatture %1 non esiste.").arg(folder));
-  const QStringList files =
-      dir.entryList({QStringLiteral("*.xml*")}, QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+  const QStringList files = invoiceFiles(folder);
   ctx.setGaugeMaximum(static_cast<int>(files.size()));
   ctx.setGaugePosition(0);
   ctx.setGaugeColor(kStagingColor);
 
+  const QDir dir(folder);
   StagedFolder staged;
   XmlParser parser;
   for (int i = 0; i < files.size(); ++i) {
     const QString path = dir.filePath(files[i]);
     ctx.setStatus(QDir::toNativeSeparators(path));
-    ParsedFile parsed = ParseXML(parser, readInvoiceFile(path, files[i]), files[i], i);
+    ParsedFile parsed = ParseXML(parser, readInvoiceFile(std::filesystem::path(path.toStdU16String()), files[i]), files[i], i);
     if (!parsed.isInvoice) {
       staged.skipped << files[i];
     } else {

@@ -92,9 +92,11 @@ XmlDocument XmlParser::parse(const QByteArray& bytes, const QString& label) {
   ctxt_->_private = &first;
   ctxt_->sax->serror = keepFirstError;
   // No XML_PARSE_NOENT and no DTD loading: entities stay unexpanded and nothing outside the
-  // file is read; NONET forbids the network outright.
+  // file is read; NONET forbids the network outright. Indentation between elements is
+  // not kept (an element's own text, blank or not, is).
   xmlDoc* doc = xmlCtxtReadMemory(ctxt_, bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
+                                      XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
   ctxt_->_private = nullptr;
   if (!doc || !ctxt_->wellFormed) {
     const xmlError* err = xmlCtxtGetLastError(ctxt_);

@@ -1,5 +1,7 @@
 #include "einvoice/pkcs7.h"
 
+#include "einvoice/ber_content.h"
+
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -18,6 +20,15 @@ struct BioChain {
     if (bio) BIO_free_all(bio);
   }
 };
+
+QByteArray withoutBlanks(const QByteArray& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') out.append(c);
+  }
+  return out;
+}
 
 bool isBase64Text(const QByteArray& bytes) {
   for (char c : bytes) {
@@ -116,9 +127,7 @@ void TPKCS7::OpenBytes(const QByteArray& bytes) {
     p7_ = SMIME_read_PKCS7(in.bio, &detached_);
   }
   if (!p7_ && autoFormat && isBase64Text(bytes)) {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        QByteArray(bytes).replace('\r', "").replace('\n', "").replace(' ', "").replace('\t', ""),
-        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(withoutBlanks(bytes), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded && looksLikeDerEnvelope(*decoded)) p7_ = readDer(*decoded);
   }
   if (!p7_) throw EOpenSSL(QStringLiteral("Unable to read PKCS7 file"));
@@ -174,19 +183,46 @@ void TPKCS7::SaveContent(const QString& path) const {
   }
 }
 
+namespace {
+
+// The content of one envelope: the quick walk over DER/BER (raw or as base64 text) first,
+// the full decode for every other form and for the error that names what is wrong.
+QByteArray contentOf(const QByteArray& bytes) {
+  if (auto content = embeddedSignedContent(bytes)) return *content;
+  if (isBase64Text(bytes)) {
+    const auto decoded = QByteArray::fromBase64Encoding(withoutBlanks(bytes), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded) {
+      if (auto content = embeddedSignedContent(*decoded)) return *content;
+    }
+  }
+  TPKCS7 p7;
+  p7.OpenBytes(bytes);
+  return p7.Content();
+}
+
+}  // namespace
+
 QByteArray ExtractPKCS7File(const QString& sourcePath) {
-  TPKCS7 outer;
-  outer.Open(sourcePath);
-  QByteArray content = outer.Content();
+  QFile file(sourcePath);
+  if (!file.open(QIODevice::ReadOnly)) throw EOpenSSL(QStringLiteral("Unable to create a file handle."));
+  return ExtractPKCS7Content(file.readAll());
+}
+
+QByteArray ExtractPKCS7Content(const QByteArray& signedFile) {
+  QByteArray content = contentOf(signedFile);
   // Signed twice (a second signer wrapped the first envelope): open the inner one too.
   for (int level = 0; level < 4 && looksLikeDerEnvelope(content); ++level) {
+    if (auto inner = embeddedSignedContent(content)) {
+      content = *inner;
+      continue;
+    }
     TPKCS7 inner(TPKCS7::Format::DER);
     try {
       inner.OpenBytes(content);
+      content = inner.Content();
     } catch (const EOpenSSL&) {
       break;  // not an envelope after all: the content is what it is
     }
-    content = inner.Content();
   }
   return content;
 }

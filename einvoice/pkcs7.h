@@ -76,5 +76,7 @@ class TPKCS7 {
 // a folder holding both X.xml and X.xml.p7m keeps its X.xml, and a read-only folder works.
 // A content that is itself a signed envelope (a file signed twice) is opened in turn.
 QByteArray ExtractPKCS7File(const QString& sourcePath);
+// The same over the signed file's bytes.
+QByteArray ExtractPKCS7Content(const QByteArray& signedFile);
 
 }  // namespace creavelt

@@ -115,6 +115,9 @@ TEST_F(FattSdiTest, RealFolderWithSignedInvoiceWithholdingSplitPaymentAndAReceip
   copyFixture(QStringLiteral("IT02182030391_31.xml.p7m"));
   copyFixture(QStringLiteral("IT02182030391_32.xml"));
   put(QStringLiteral("IT02182030391_32_RC_001.xml"), readAll(dataFile(QStringLiteral("receipt_RC.xml"))));
+  // Neither listed nor read: a file of another kind and a hidden resource fork left by a Mac.
+  put(QStringLiteral("note.txt"), "appunti");
+  put(QStringLiteral("._IT02182030391_32.xml"), QByteArray("\0\5\26\7", 4));
 
   const DispatchOutcome outcome = run();
   ASSERT_TRUE(outcome.succeeded) << (sink_.messages.empty() ? "" : sink_.messages.back().text.toStdString());
@@ -163,7 +166,7 @@ TEST_F(FattSdiTest, RealFolderWithSignedInvoiceWithholdingSplitPaymentAndAReceip
   EXPECT_TRUE(sink_.statuses.contains(QStringLiteral("Documento 3 del 27/01/2017")));
   EXPECT_TRUE(sink_.statuses.contains(QDir::toNativeSeparators(invoices_.filePath(QStringLiteral("IT02182030391_31.xml.p7m")))));
   // The signed file's content was never written into the folder.
-  EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 TEST_F(FattSdiTest, OfficialInvoiceSignedInEveryFormGivesTheSameRecords) {

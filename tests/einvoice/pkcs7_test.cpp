@@ -33,6 +33,11 @@ TEST(Pkcs7, RealBerEnvelopeWithIndefiniteLengthsAndChunkedContent) {
   // The 1000-byte chunks are joined without loss: the body sits past the first chunk.
   EXPECT_GT(xml.size(), 3000);
   EXPECT_TRUE(xml.contains("<Numero>2</Numero>"));
+  // The quick walk over the envelope and the full decode agree.
+  TPKCS7 full;
+  full.Open(dataFile(QStringLiteral("IT02182030391_31.xml.p7m")));
+  EXPECT_EQ(full.Content(), xml);
+  EXPECT_EQ(full.certificateCount(), 1);
   // The same envelope as unarmoured base64 with CR LF gives the same bytes.
   EXPECT_EQ(ExtractPKCS7File(dataFile(QStringLiteral("IT02182030391_31.Base64.CRLF.xml.p7m"))), xml);
 }

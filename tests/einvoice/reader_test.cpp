@@ -48,6 +48,11 @@ TEST(NodeList, EntriesInDocumentOrderWithAttributesAndTextOnlyElements) {
             (QStringList{"p:R", "[xmlns:p = \"urn:x\"]", "[a = \"1\"]", "B", "C = uno", "D", "E = due", "[k = \"v\"]",
                          "p:F = tre & quattro"}));
   EXPECT_EQ(list[3].depth, 1);
+  // Indentation between elements gets no entry; an element's own blank text is its text.
+  const XmlDocument blank = XmlDocument::parse("<a>\n  <b> </b>\n  <c>\n  </c>\n</a>", QStringLiteral("t"));
+  NodeList blanks;
+  DomToTree(blank.root(), 0, blanks);
+  EXPECT_EQ(nodeListTexts(blanks), (QStringList{"a", "b =  ", "c = \n  "}));
   EXPECT_EQ(list[4].depth, 2);
 }
 
