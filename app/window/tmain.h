@@ -68,6 +68,9 @@ class TMain : public QWidget {
   void Button5Click();  // "&Salva" of "Raccordo Codici Iva"
   void Button6Click();  // "&Salva" of "Raccordo Attività"
   void ButtonArchiviClick();  // "&Salva" of "Archivi"
+  // "Importa impostazioni...": takes an existing installation's settings tables from a folder
+  // and shows what was taken; the pages show the new values at once.
+  void importSettingsFrom(const QString& folder);
   void ComboBox7Click();
 
   bool running() const { return running_; }

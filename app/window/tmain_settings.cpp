@@ -19,7 +19,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <QFileDialog>
+
 #include "app/brevanta.h"
+#include "app/filetables/import_settings.h"
 #include "app/window/alias_model.h"
 #include "app/window/config_form.h"
 #include "app/window/data_grid.h"
@@ -306,9 +309,17 @@ QWidget* TMain::buildArchivi() {
     storeAliasPassword();
     showAliasPassword();
   });
+  auto* importa = named(new QPushButton(QStringLiteral("Importa impostazioni..."), page), "ButtonImporta");
+  importa->setToolTip(QStringLiteral("Legge Config.DB, Raccordo.db, Attivita.db e Banche.db da una cartella "
+                                     "di un'installazione esistente"));
+  g->addWidget(importa, 2, 0, 1, 2, Qt::AlignLeft);
+  connect(importa, &QPushButton::clicked, this, [this] {
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Cartella delle impostazioni"));
+    if (!folder.isEmpty()) importSettingsFrom(folder);
+  });
   auto* salva = named(new QPushButton(QStringLiteral("&Salva"), page), "ButtonArchivi");
   salva->setFixedSize(80, 25);
-  g->addWidget(salva, 1, 2, Qt::AlignRight);
+  g->addWidget(salva, 2, 2, Qt::AlignRight);
   g->setColumnStretch(1, 1);
   connect(salva, &QPushButton::clicked, this, [this] { ButtonArchiviClick(); });
   return page;
@@ -367,6 +378,20 @@ void TMain::Button5Click() {
 void TMain::Button6Click() {
   if (!GridAttivita->submit()) return;
   closeSettingsPage(TabSheet5);
+}
+
+void TMain::importSettingsFrom(const QString& folder) {
+  QStringList taken;
+  try {
+    taken = importSettings(brevanta_, folder);
+  } catch (const RunError& e) {
+    showMessage(MessageKind::Error, e.message(), e.detail());
+    return;
+  }
+  form_->refresh();
+  for (QSqlTableModel* model : {Raccordo, Attivita, Banche}) model->select();
+  afterConfigPosted();
+  showMessage(MessageKind::Information, QStringLiteral("Impostazioni importate da %1.").arg(folder), taken.join(u'\n'));
 }
 
 void TMain::ButtonArchiviClick() {

@@ -2,6 +2,7 @@
 // filter and the source aliases with their passwords.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "app/sql.h"
 #include "app/window/data_grid.h"
 #include "tests/window/window_fixture.h"
+#include "tests/dbsources/paradox_writer.h"
 
 namespace creavelt::testing {
 namespace {
@@ -291,4 +293,28 @@ TEST_F(SettingsTest, AStoreErrorKeepsThePageOpenWithItsChanges) {
 }
 
 }  // namespace
+}  // namespace creavelt::testing
+
+namespace creavelt::testing {
+
+TEST_F(WindowTest, ImportedSettingsShowOnThePagesAtOnce) {
+  TMain& w = open();
+  const QString folder = dir_.filePath(QStringLiteral("vecchia"));
+  QDir().mkpath(folder);
+  test::writeParadox(QDir(folder).filePath("Config.DB"), {{"Utente", 'A', 30}, {"Password", 'A', 20}},
+                     {{"Studio Bianchi", "riservata"}});
+  test::writeParadox(QDir(folder).filePath("Raccordo.db"), {{"IVA", 'A', 2}, {"CONTABILE", 'A', 2}, {"PARTITA", 'A', 9}},
+                     {{"22", "22", "580100"}, {"10", "10", "580200"}});
+  w.importSettingsFrom(folder);
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_EQ(shown_.back().kind, MessageKind::Information);
+  EXPECT_FALSE(shown_.back().detail.contains("riservata"));
+  EXPECT_EQ(child<QLineEdit>("DBEdit1")->text(), "Studio Bianchi");
+  EXPECT_EQ(child<QSqlTableModel>("Raccordo")->rowCount(), 2);
+
+  w.importSettingsFrom(dir_.filePath(QStringLiteral("nessuna")));
+  EXPECT_EQ(shown_.back().kind, MessageKind::Error);
+  EXPECT_EQ(config().text(u"Utente"), "Studio Bianchi");
+}
+
 }  // namespace creavelt::testing
