@@ -31,6 +31,18 @@ class RunSink {
   virtual void procediEnabled(bool enabled) = 0;
 };
 
+// A sink that shows nothing: for runs whose progress nobody watches (benchmarks, batch use).
+class NullSink : public RunSink {
+ public:
+  void status(const QString&) override {}
+  void gaugeMaximum(int) override {}
+  void gaugePosition(int) override {}
+  void gaugeColor(const QColor&) override {}
+  void periodLabels(const QString&, const QString&) override {}
+  void message(MessageKind, const QString&, const QString&) override {}
+  void procediEnabled(bool) override {}
+};
+
 // Everything a converter receives: the selection, the settings and databases, progress and
 // messages, and the run's output files. Nothing else of the window reaches a converter.
 class RunContext {

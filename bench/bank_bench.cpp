@@ -24,16 +24,6 @@ namespace {
 
 constexpr int kFirstRow = 5;
 
-class NullSink : public RunSink {
- public:
-  void status(const QString&) override {}
-  void gaugeMaximum(int) override {}
-  void gaugePosition(int) override {}
-  void gaugeColor(const QColor&) override {}
-  void periodLabels(const QString&, const QString&) override {}
-  void message(MessageKind, const QString&, const QString&) override {}
-  void procediEnabled(bool) override {}
-};
 
 const char* const kCausals[] = {"BONIFICO", "PAGAMENTO POS", "COMMISSIONI", "ALTRO"};
 

@@ -26,16 +26,6 @@ using namespace creavelt;
 
 namespace {
 
-class NullSink : public RunSink {
- public:
-  void status(const QString&) override {}
-  void gaugeMaximum(int) override {}
-  void gaugePosition(int) override {}
-  void gaugeColor(const QColor&) override {}
-  void periodLabels(const QString&, const QString&) override {}
-  void message(MessageKind, const QString&, const QString&) override {}
-  void procediEnabled(bool) override {}
-};
 
 struct Field {
   const char* name;

@@ -21,15 +21,6 @@ using namespace creavelt;
 
 namespace {
 
-struct NullSink : RunSink {
-  void status(const QString&) override {}
-  void gaugeMaximum(int) override {}
-  void gaugePosition(int) override {}
-  void gaugeColor(const QColor&) override {}
-  void periodLabels(const QString&, const QString&) override {}
-  void message(MessageKind, const QString&, const QString&) override {}
-  void procediEnabled(bool) override {}
-};
 
 struct SourceLine {
   int rate;
