@@ -291,10 +291,9 @@ ParsedFile readNodeList(const NodeList& list, const QString& fileName, int posit
 }
 
 ParsedFile ParseXML(XmlParser& parser, const QByteArray& xml, const QString& fileName, int position) {
-  const XmlDocument doc = parser.parse(xml, QStringLiteral("File ") + fileName);
   NodeList list;
   list.reserve(256);
-  parser.flatten(doc, list);
+  parser.readNodeList(xml, QStringLiteral("File ") + fileName, list);
   return readNodeList(list, fileName, position);
 }
 

@@ -1,5 +1,9 @@
 #include "einvoice/node_list.h"
 
+#include <algorithm>
+#include <string>
+
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -85,7 +89,127 @@ XmlParser::XmlParser() : ctxt_(xmlNewParserCtxt()) {
   if (!ctxt_) throw RunError(QStringLiteral("Memoria insufficiente per leggere i file XML."));
 }
 
-XmlParser::~XmlParser() { xmlFreeParserCtxt(ctxt_); }
+XmlParser::~XmlParser() {
+  xmlFreeParserCtxt(ctxt_);
+  if (push_) xmlFreeParserCtxt(push_);
+}
+
+namespace {
+
+// What the parser's events build: the entries, and the element being read.
+struct StreamState {
+  XmlParser* parser = nullptr;
+  NodeList* list = nullptr;
+  FirstError first;
+  std::vector<std::size_t> open;    // entries of the open elements, innermost last
+  bool innermostHasChild = false;   // the innermost open element has an element child
+  bool anyText = false;             // text met since the innermost element started
+  std::string text;                 // that text, as UTF-8
+};
+
+StreamState* stateOf(void* ctx) { return static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
+
+void onStart(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int namespaceCount,
+             const xmlChar** namespaces, int attributeCount, int, const xmlChar** attributes) {
+  StreamState* st = stateOf(ctx);
+  NodeList& list = *st->list;
+  NodeEntry& entry = list.emplace_back();
+  entry.name = st->parser->name(prefix, localName);
+  entry.depth = static_cast<int>(st->open.size());
+  const int depth = entry.depth;
+  st->open.push_back(list.size() - 1);
+  st->innermostHasChild = false;
+  st->anyText = false;
+  st->text.clear();
+  for (int i = 0; i < namespaceCount; ++i) {
+    NodeEntry& a = list.emplace_back();
+    const xmlChar* nsPrefix = namespaces[2 * i];
+    a.name = nsPrefix ? QStringLiteral("xmlns:") + fromXml(nsPrefix) : QStringLiteral("xmlns");
+    a.text = fromXml(namespaces[2 * i + 1]);
+    a.depth = depth;
+    a.attribute = true;
+  }
+  for (int i = 0; i < attributeCount; ++i) {
+    const xmlChar** at = attributes + 5 * i;
+    NodeEntry& a = list.emplace_back();
+    a.name = st->parser->name(at[1], at[0]);
+    a.text = QString::fromUtf8(reinterpret_cast<const char*>(at[3]), at[4] - at[3]);
+    a.depth = depth;
+    a.attribute = true;
+  }
+}
+
+void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  StreamState* st = stateOf(ctx);
+  if (st->open.empty()) return;
+  if (!st->innermostHasChild && st->anyText) {
+    NodeEntry& entry = (*st->list)[st->open.back()];
+    entry.hasText = true;
+    entry.text = QString::fromUtf8(st->text.data(), static_cast<qsizetype>(st->text.size()));
+  }
+  st->open.pop_back();
+  // The element that ends was a child of the one now innermost.
+  st->innermostHasChild = true;
+}
+
+void onText(void* ctx, const xmlChar* text, int length) {
+  StreamState* st = stateOf(ctx);
+  if (st->innermostHasChild) return;  // mixed content: the element gets no text
+  st->anyText = true;
+  st->text.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+}
+
+void onError(void* ctx, xmlErrorPtr error) {
+  StreamState* st = stateOf(ctx);
+  if (st->first.set || !error || error->level < XML_ERR_ERROR) return;
+  st->first.set = true;
+  st->first.line = error->line;
+  st->first.message = error->message ? QString::fromUtf8(error->message).trimmed() : QString();
+}
+
+}  // namespace
+
+void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, NodeList& list) {
+  if (!push_) {
+    xmlSAXHandler sax;
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = onStart;
+    sax.endElementNs = onEnd;
+    sax.characters = onText;
+    sax.ignorableWhitespace = onText;
+    sax.cdataBlock = onText;
+    sax.reference = nullptr;  // an entity left unexpanded has no text
+    sax.serror = onError;
+    push_ = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+    if (!push_) throw RunError(QStringLiteral("Memoria insufficiente per leggere i file XML."));
+  }
+  StreamState st;
+  st.parser = this;
+  st.list = &list;
+  list.clear();
+  // The first bytes tell the parser the encoding (a byte-order mark, UTF-16).
+  const int head = static_cast<int>(std::min<qsizetype>(bytes.size(), 4));
+  xmlCtxtResetPush(push_, bytes.constData(), head, nullptr, nullptr);
+  xmlCtxtUseOptions(push_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  push_->_private = &st;
+  push_->userData = push_;
+  xmlParseChunk(push_, bytes.constData() + head, static_cast<int>(bytes.size() - head), 1);
+  const bool ok = push_->wellFormed && !list.empty();
+  push_->_private = nullptr;
+  if (push_->myDoc) {
+    xmlFreeDoc(push_->myDoc);
+    push_->myDoc = nullptr;
+  }
+  if (!ok) {
+    const xmlError* err = xmlCtxtGetLastError(push_);
+    const QString message = st.first.set ? st.first.message
+                            : err && err->message ? QString::fromUtf8(err->message).trimmed()
+                                                  : QStringLiteral("documento vuoto");
+    const int line = st.first.set ? st.first.line : err ? err->line : 0;
+    list.clear();
+    throw RunError(QStringLiteral("%1: XML non valido alla riga %2: %3").arg(label).arg(line).arg(message));
+  }
+}
 
 XmlDocument XmlParser::parse(const QByteArray& bytes, const QString& label) {
   FirstError first;
@@ -114,18 +238,18 @@ XmlDocument XmlParser::parse(const QByteArray& bytes, const QString& label) {
   return XmlDocument(doc);
 }
 
-QString XmlParser::name(const xmlNode* element) {
-  if (element->ns && element->ns->prefix) return qualifiedName(element->ns->prefix, element->name);
-  auto it = names_.constFind(element->name);
+QString XmlParser::name(const xmlChar* prefix, const xmlChar* localName) {
+  if (prefix && *prefix) return qualifiedName(prefix, localName);
+  auto it = names_.constFind(localName);
   if (it != names_.constEnd()) return *it;
-  return *names_.insert(element->name, fromXml(element->name));
+  return *names_.insert(localName, fromXml(localName));
 }
 
 void XmlParser::flatten(const XmlDocument& doc, NodeList& list) { add(doc.root(), 0, list); }
 
 void XmlParser::add(const xmlNode* element, int depth, NodeList& list) {
   NodeEntry& entry = list.emplace_back();
-  entry.name = name(element);
+  entry.name = name(element->ns ? element->ns->prefix : nullptr, element->name);
   entry.depth = depth;
   entry.hasText = textOnly(element, entry.text);
   addAttributes(element, depth, list);

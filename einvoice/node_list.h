@@ -62,11 +62,20 @@ class XmlParser {
   // DomToTree over the document element, sharing the text of names met before.
   void flatten(const XmlDocument& doc, NodeList& list);
 
+  // The node list of a document read as a stream of parser events, without building its
+  // tree: the same entries as parse() then flatten(), for a fraction of the work. Throws as
+  // parse() does.
+  void readNodeList(const QByteArray& bytes, const QString& label, NodeList& list);
+
+  // The text of an element or attribute name; unprefixed names are interned by the
+  // parser's dictionary, so each is converted once.
+  QString name(const xmlChar* prefix, const xmlChar* localName);
+
  private:
   void add(const xmlNode* element, int depth, NodeList& list);
-  QString name(const xmlNode* element);
   xmlParserCtxt* ctxt_ = nullptr;
-  QHash<const xmlChar*, QString> names_;  // unprefixed names, interned by the parser's dictionary
+  xmlParserCtxt* push_ = nullptr;
+  QHash<const xmlChar*, QString> names_;
 };
 
 // Adds `element`, its attributes and its child elements to `list`.

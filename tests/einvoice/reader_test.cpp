@@ -71,6 +71,33 @@ TEST(NodeList, DeclaredEncodingsAndByteOrderMark) {
     NodeList list;
     DomToTree(doc.root(), 0, list);
     EXPECT_EQ(list.at(0).display(), QStringLiteral("a = Caff\u00E8 Societ\u00E0"));
+    XmlParser parser;
+    NodeList streamed;
+    parser.readNodeList(bytes, QStringLiteral("t"), streamed);
+    EXPECT_EQ(nodeListTexts(streamed), nodeListTexts(list));
+  }
+}
+
+// The converter reads the node list from the parser's events; it must be the list the
+// element tree gives, entry for entry and depth for depth.
+TEST(NodeList, StreamedListEqualsTheTreeFlattened) {
+  std::vector<QByteArray> documents;
+  for (const char* name : {"IT01234567890_FPA01.xml", "IT01234567890_FPR03.xml", "IT01234567890_FPR03_BOM.xml",
+                           "IT02182030391_32.xml", "receipt_RC.xml"}) {
+    documents.push_back(readAll(dataFile(QString::fromLatin1(name))));
+  }
+  documents.push_back(
+      "<?xml version=\"1.0\"?>\n<!-- c --><p:R xmlns:p=\"urn:x\" a=\"1\"><?pi x?>\n  <B><C>uno</C><!-- n --><D/>"
+      "<E k='v'>due</E></B>\n  <p:F>tre<![CDATA[ & quattro]]></p:F><G>x<H/>y</G><I> </I><J>&amp;&#65;</J>\n</p:R>");
+  XmlParser parser;  // one parser for every document, as over a folder
+  for (const QByteArray& bytes : documents) {
+    const XmlDocument doc = XmlDocument::parse(bytes, QStringLiteral("t"));
+    NodeList tree;
+    DomToTree(doc.root(), 0, tree);
+    NodeList streamed;
+    parser.readNodeList(bytes, QStringLiteral("t"), streamed);
+    ASSERT_EQ(nodeListTexts(streamed), nodeListTexts(tree));
+    for (std::size_t i = 0; i < tree.size(); ++i) EXPECT_EQ(streamed[i].depth, tree[i].depth) << i;
   }
 }
 
@@ -286,6 +313,11 @@ TEST(ParseXML, ExternalEntitiesAreNeverRead) {
   DomToTree(doc.root(), 0, list);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_TRUE(list[0].text.isEmpty());
+  XmlParser parser;
+  NodeList streamed;
+  parser.readNodeList(xml, QStringLiteral("t"), streamed);
+  ASSERT_EQ(streamed.size(), 1u);
+  EXPECT_TRUE(streamed[0].text.isEmpty());
 }
 
 }  // namespace
