@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "app/run_context.h"
 #include "app/brevanta.h"
 #include "app/dispatch/dispatcher.h"
 #include "app/sql.h"
@@ -28,7 +29,8 @@ using namespace creavelt;
 
 namespace {
 
-struct NullSink : RunSink {
+// Shows only warnings and errors, so a benchmark that stops says why.
+struct StderrSink : RunSink {
   void status(const QString&) override {}
   void gaugeMaximum(int) override {}
   void gaugePosition(int) override {}
@@ -147,7 +149,7 @@ void BM_FattureSdi(benchmark::State& state) {
   brevanta.config().set(u"Percorso", out.path());
   brevanta.config().set(u"CodiceIvaRitenuta", QStringLiteral("99"));
   execSql(brevanta.db(), QStringLiteral("INSERT INTO Raccordo (IVA, CONTABILE, PARTITA) VALUES ('22', '22', '580001')"));
-  NullSink sink;
+  StderrSink sink;
   const QString chosen = c.invoices();
   for (auto _ : state) {
     const DispatchOutcome outcome =

@@ -52,6 +52,32 @@ constexpr std::array<Marker, 13> kMarkers{{
     {u"RappresentanteFiscale", Section::Rappresentante},
 }};
 
+// Size and first letter first: most names are neither markers nor rules, and these two
+// tell them apart without a full comparison.
+bool sameName(const QString& name, QStringView other) {
+  return name.size() == other.size() && name.front() == other.front() && QStringView(name) == other;
+}
+
+bool startsWithName(const QString& name, QStringView prefix) {
+  return name.size() >= prefix.size() && name.front() == prefix.front() && name.startsWith(prefix);
+}
+
+// A yyyy-mm-dd date; invalid when the text is anything else.
+QDate isoDate(QStringView v) {
+  if (v.size() != 10 || v[4] != u'-' || v[7] != u'-') return {};
+  int parts[3] = {0, 0, 0};
+  const int starts[3] = {0, 5, 8};
+  const int lengths[3] = {4, 2, 2};
+  for (int k = 0; k < 3; ++k) {
+    for (int i = 0; i < lengths[k]; ++i) {
+      const QChar c = v[starts[k] + i];
+      if (c < u'0' || c > u'9') return {};
+      parts[k] = parts[k] * 10 + (c.unicode() - u'0');
+    }
+  }
+  return QDate(parts[0], parts[1], parts[2]);
+}
+
 // The values shared by every invoice of a file: issuer and customer.
 struct Parties {
   QString cessionario, codFisc, cliente, indirizzo, cap, citta, prov;
@@ -89,7 +115,7 @@ class Walker {
   }
   QDate date(const QString& value) const {
     const QString v = value.trimmed();
-    const QDate d = v.size() == 10 ? QDate::fromString(v, QStringLiteral("yyyy-MM-dd")) : QDate();
+    const QDate d = isoDate(v);
     if (!d.isValid()) {
       throw RunError(QStringLiteral("File %1: data non valida nell'elemento Data: \"%2\" (atteso aaaa-mm-gg).")
                          .arg(fileName_, value));
@@ -230,11 +256,13 @@ const std::array<Rule, 21> kRules{{
 }};
 
 Section markerSection(const QString& name) {
+  if (name.isEmpty()) return Section::None;
   for (const Marker& m : kMarkers) {
-    if (name == m.element) return m.section;
+    if (sameName(name, m.element)) return m.section;
   }
   return Section::None;
 }
+
 
 bool isInvoiceRoot(const NodeEntry& root) {
   const qsizetype colon = root.name.indexOf(u':');
@@ -283,7 +311,7 @@ ParsedFile readNodeList(const NodeList& list, const QString& fileName, int posit
     // Rules are tried in order on every entry; a later one overwrites an earlier one.
     for (const Rule& r : kRules) {
       if (r.section != Section::Any && r.section != section) continue;
-      if (r.exact ? (e.name != r.name || !e.hasText) : !e.name.startsWith(r.name)) continue;
+      if (r.exact ? (!e.hasText || !sameName(e.name, r.name)) : !startsWithName(e.name, r.name)) continue;
       r.apply(walker, e, e.hasText ? e.text : e.name);
     }
   }

@@ -240,9 +240,13 @@ XmlDocument XmlParser::parse(const QByteArray& bytes, const QString& label) {
 
 QString XmlParser::name(const xmlChar* prefix, const xmlChar* localName) {
   if (prefix && *prefix) return qualifiedName(prefix, localName);
+  RecentName& slot = recent_[(reinterpret_cast<quintptr>(localName) >> 3) & 255];
+  if (slot.key == localName) return slot.name;
   auto it = names_.constFind(localName);
-  if (it != names_.constEnd()) return *it;
-  return *names_.insert(localName, fromXml(localName));
+  if (it == names_.constEnd()) it = names_.insert(localName, fromXml(localName));
+  slot.key = localName;
+  slot.name = *it;
+  return slot.name;
 }
 
 void XmlParser::flatten(const XmlDocument& doc, NodeList& list) { add(doc.root(), 0, list); }

@@ -76,6 +76,12 @@ class XmlParser {
   xmlParserCtxt* ctxt_ = nullptr;
   xmlParserCtxt* push_ = nullptr;
   QHash<const xmlChar*, QString> names_;
+  // The names met last, by dictionary address: most lookups end here.
+  struct RecentName {
+    const xmlChar* key = nullptr;
+    QString name;
+  };
+  RecentName recent_[256];
 };
 
 // Adds `element`, its attributes and its child elements to `list`.
