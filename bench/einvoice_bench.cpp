@@ -163,12 +163,20 @@ void BM_FattureSdi(benchmark::State& state) {
 void BM_XmllintNoout(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Corpus& c = corpus(n);
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
   for (auto _ : state) {
     QProcess p;
     p.setWorkingDirectory(c.plain());
     p.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + c.plainNames);
     if (!p.waitForFinished(-1) || p.exitCode() != 0) state.SkipWithError("xmllint failed");
   }
+  // The parser's own processor time, to set against the run's CPU column whatever the load.
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &after);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+  state.counters["xmllint_cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
   reportMemory(state, n);
 }
 

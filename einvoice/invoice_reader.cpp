@@ -256,11 +256,31 @@ const std::array<Rule, 21> kRules{{
 }};
 
 Section markerSection(const QString& name) {
-  if (name.isEmpty()) return Section::None;
-  for (const Marker& m : kMarkers) {
-    if (sameName(name, m.element)) return m.section;
+  // Markers by the length of their name: a name is compared only with markers as long.
+  static const auto byLength = [] {
+    std::array<std::vector<const Marker*>, 64> table;
+    for (const Marker& m : kMarkers) table[static_cast<std::size_t>(m.element.size())].push_back(&m);
+    return table;
+  }();
+  if (name.isEmpty() || name.size() >= static_cast<qsizetype>(byLength.size())) return Section::None;
+  for (const Marker* m : byLength[static_cast<std::size_t>(name.size())]) {
+    if (sameName(name, m->element)) return m->section;
   }
   return Section::None;
+}
+
+// The rules that can apply in a section, in the table's order.
+const std::vector<const Rule*>& rulesOf(Section section) {
+  static const auto bySection = [] {
+    std::array<std::vector<const Rule*>, static_cast<std::size_t>(Section::Rappresentante) + 1> table;
+    for (std::size_t s = 0; s < table.size(); ++s) {
+      for (const Rule& r : kRules) {
+        if (r.section == Section::Any || r.section == static_cast<Section>(s)) table[s].push_back(&r);
+      }
+    }
+    return table;
+  }();
+  return bySection[static_cast<std::size_t>(section)];
 }
 
 
@@ -309,10 +329,9 @@ ParsedFile readNodeList(const NodeList& list, const QString& fileName, int posit
     }
     const Section section = open.empty() ? Section::None : open.back().second;
     // Rules are tried in order on every entry; a later one overwrites an earlier one.
-    for (const Rule& r : kRules) {
-      if (r.section != Section::Any && r.section != section) continue;
-      if (r.exact ? (!e.hasText || !sameName(e.name, r.name)) : !startsWithName(e.name, r.name)) continue;
-      r.apply(walker, e, e.hasText ? e.text : e.name);
+    for (const Rule* r : rulesOf(section)) {
+      if (r->exact ? (!e.hasText || !sameName(e.name, r->name)) : !startsWithName(e.name, r->name)) continue;
+      r->apply(walker, e, e.hasText ? e.text : e.name);
     }
   }
   return walker.finish(out.rootName);
