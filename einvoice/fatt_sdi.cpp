@@ -61,7 +61,8 @@ QStringList invoiceFiles(const QString& folder) {
   if (!fs::is_directory(dir, ec)) throw RunError(QStringLiteral("La cartella delle fatture %1 non esiste.").arg(folder));
   QStringList files;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
+    std::error_code entryError;  // an entry that cannot be examined is simply not an invoice file
+    if (!it->is_regular_file(entryError)) continue;
     const QString name = QString::fromStdU16String(it->path().filename().u16string());
     if (!name.startsWith(u'.') && name.contains(QLatin1String(".xml"), Qt::CaseInsensitive)) files << name;
   }
