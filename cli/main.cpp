@@ -249,7 +249,14 @@ int cmdRun(Brevanta& b, const QStringList& args) {
 
 }  // namespace
 
+// stderr carries the run's status lines and messages, and its last line is the final
+// status: the toolkit's own notes (a missing XDG_RUNTIME_DIR, font fallbacks) stay out.
+static void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) err(text);
+}
+
 int main(int argc, char** argv) {
+  qInstallMessageHandler(quietToolkit);
   // A sales run paints FT.PDF with QPainter, which needs a GUI application; without a
   // display the command line uses the offscreen platform unless told otherwise.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

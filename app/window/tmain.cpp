@@ -1,4 +1,5 @@
 #include "app/window/tmain.h"
+#include "einvoice/pkcs7.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -359,7 +360,7 @@ void TMain::showEvent(QShowEvent* event) {
 }
 
 void TMain::FormShow() {
-  // OpenSSL initialises itself on first use; the invoice reader reports its own failures.
+  initCryptoLibrary();  // signed invoices: algorithms and error texts ready before a run
   PageControl1->setCurrentWidget(TabSheet1);
   InitForm();
 }
