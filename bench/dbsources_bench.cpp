@@ -92,7 +92,7 @@ QString sourceFolder(int documents) {
             {"CLIENTE", 'C', 40, 0}, {"PIVACF", 'C', 11, 0}, {"CODFISC", 'C', 16, 0}, {"INDIRIZZO", 'C', 40, 0},
             {"CITTA", 'C', 30, 0}, {"CAP", 'C', 5, 0}},
            documents, [&](int r, int i) -> std::string {
-             char date[11];
+             char date[16];
              std::snprintf(date, sizeof date, "%02d/03/2015", r % 28 + 1);
              switch (i) {
                case 0:

@@ -82,7 +82,9 @@ TEST(Brevanta, ConnectionStringPasswordsGoToTheSecretsStore) {
     ASSERT_TRUE(db.open(QIODevice::ReadOnly));
     EXPECT_FALSE(db.readAll().contains("greta1")) << c.given;
     QFile wal(QDir(dir.path()).filePath("brevanta.sqlite-wal"));
-    if (wal.open(QIODevice::ReadOnly)) EXPECT_FALSE(wal.readAll().contains("greta1")) << c.given;
+    if (wal.open(QIODevice::ReadOnly)) {
+      EXPECT_FALSE(wal.readAll().contains("greta1")) << c.given;
+    }
   }
   // Edited on the settings page, where it shows without its password, the string keeps it.
   Brevanta b(dir.path());
