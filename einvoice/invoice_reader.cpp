@@ -62,8 +62,21 @@ bool startsWithName(const QString& name, QStringView prefix) {
   return name.size() >= prefix.size() && name.front() == prefix.front() && name.startsWith(prefix);
 }
 
-// A yyyy-mm-dd date; invalid when the text is anything else.
+// The time-zone suffix a date of the format may carry: "Z", or "+hh:mm" / "-hh:mm".
+bool isZoneSuffix(QStringView z) {
+  if (z == u"Z") return true;
+  if (z.size() != 6 || (z[0] != u'+' && z[0] != u'-') || z[3] != u':') return false;
+  for (int i : {1, 2, 4, 5}) {
+    if (z[i] < u'0' || z[i] > u'9') return false;
+  }
+  return true;
+}
+
+// A yyyy-mm-dd date, optionally followed by a time zone (2019-04-30+02:00): the date is
+// the calendar day as written, the zone does not move it. Invalid when the text is
+// anything else.
 QDate isoDate(QStringView v) {
+  if (v.size() > 10 && isZoneSuffix(v.mid(10))) v = v.left(10);
   if (v.size() != 10 || v[4] != u'-' || v[7] != u'-') return {};
   int parts[3] = {0, 0, 0};
   const int starts[3] = {0, 5, 8};

@@ -327,6 +327,29 @@ TEST_F(FattSdiTest, CustomerIdentifiersNumbersAndCounterEntries) {
   EXPECT_EQ(records[8][125], 'N');
 }
 
+TEST_F(FattSdiTest, DatesWithATimeZoneKeepTheDayAsWritten) {
+  // The format's dates may carry a time zone; the day written is the invoice date.
+  InvoiceSpec s;
+  s.numero = QStringLiteral("1");
+  s.data = QStringLiteral("2015-03-05+02:00");
+  put(QStringLiteral("a.xml"), invoiceXml(s));
+  s.numero = QStringLiteral("2");
+  s.data = QStringLiteral("2015-03-04Z");
+  put(QStringLiteral("b.xml"), invoiceXml(s));
+  ASSERT_TRUE(run().succeeded) << (sink_.messages.empty() ? "" : sink_.messages.back().text.toStdString());
+  const auto doc = [](const char* no, const char* date) {
+    return R(no, 6) + date + sp(7) + "   " + "2000000000" + amt("22,00") + kZero + kZero + kZero + kZero +
+           amt("100,00") + kZero + kZero + kZero + kZero + amt("100,00") + amt("22,00") + sp(26) + kZero + kZero +
+           kZero + kZero + kZero + amt("122,00") + kZero + sp(7) + "1" + sp(3) + sp(12) + "N" + sp(7) + kZero +
+           sp(91);
+  };
+  const std::string rossi = "AAAAAA" + L("ROSSI MARIO", 30) + sp(11) + "RSSMRA80A01H501U" + L("VIA ROMA 1", 30) +
+                            L("ROMA", 25) + "00100" + "RM" + "S" + sp(23);
+  EXPECT_EQ(ftDat(), (std::vector<std::string>{kHeader, doc("2", "04/03/2015"), rossi, kBareCounter,
+                                               doc("1", "05/03/2015"), rossi, kBareCounter}));
+  EXPECT_EQ(sink_.labels, (QStringList{"04/03/2015", "05/03/2015"}));
+}
+
 TEST_F(FattSdiTest, PaidDocumentsCarryTheCollection) {
   brevanta_->config().setFlag(u"Pagato", true);
   brevanta_->config().set(u"CausaleIncasso", QStringLiteral("INC"));

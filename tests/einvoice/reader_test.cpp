@@ -292,6 +292,10 @@ TEST(ParseXML, ErrorsNameTheFileAndTheProblem) {
             QStringLiteral("File bad.xml: XML non valido alla riga 1: Opening and ending tag mismatch: b line 1 and a"));
   EXPECT_EQ(errorOf(invoiceXml(badDate)),
             QStringLiteral("File bad.xml: data non valida nell'elemento Data: \"05/03/2015\" (atteso aaaa-mm-gg)."));
+  InvoiceSpec badZone;
+  badZone.data = QStringLiteral("2015-03-05+1");
+  EXPECT_EQ(errorOf(invoiceXml(badZone)),
+            QStringLiteral("File bad.xml: data non valida nell'elemento Data: \"2015-03-05+1\" (atteso aaaa-mm-gg)."));
   EXPECT_EQ(errorOf(invoiceXml(badAmount)),
             QStringLiteral("File bad.xml: importo non valido nell'elemento ImponibileImporto: \"1.234,00\"."));
   EXPECT_EQ(errorOf(emptyWithholding),
