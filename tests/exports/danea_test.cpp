@@ -205,3 +205,47 @@ TEST_F(Danea, ErrorsNameTheLineAndTheElement) {
                                                            "non è chiuso da </Document>: il file è incompleto.")});
   EXPECT_EQ(office.outputFiles(), QStringList{"Documenti.DefXml"});
 }
+
+// Elements of the document that follow <Payments> still count; only dates, totals and VAT
+// codes change meaning there.
+TEST_F(Danea, DocumentElementsAfterPaymentsStillCount) {
+  const char* xml = R"(<EasyfattDocuments>
+  <Documents>
+    <Document>
+      <DocumentType>F</DocumentType>
+      <Date>2015-04-10</Date>
+      <Number>12</Number>
+      <TotalWithoutTax>200.00</TotalWithoutTax>
+      <VatAmount>44.00</VatAmount>
+      <PricesIncludeVat>false</PricesIncludeVat>
+      <Payments>
+        <Payment>
+          <Date>2015-05-31</Date>
+          <Paid>false</Paid>
+        </Payment>
+      </Payments>
+      <CustomerName>Verdi Luca</CustomerName>
+      <CustomerCity>Como</CustomerCity>
+      <CustomerFiscalCode>VRDLCU70B02C933Y</CustomerFiscalCode>
+      <CostVatCode Perc="22">22</CostVatCode>
+      <CostAmount>50.00</CostAmount>
+      <Rows>
+        <Row>
+          <VatCode Perc="22">22</VatCode>
+          <Total>150.00</Total>
+        </Row>
+      </Rows>
+    </Document>
+  </Documents>
+</EasyfattDocuments>
+)";
+  office.writeSource(QStringLiteral("Documenti.DefXml"), QByteArray(xml), true);
+  ASSERT_TRUE(office.run(QStringLiteral("DANEA")).succeeded) << office.sink.errors.join(u'\n').toStdString();
+  const std::string document = "    12" "10/04/2015" + sp(7) + "   " + "2200000000" + "        44,00" + times(kZero, 4) +
+                               "       200,00" + times(kZero, 4) + "       200,00" + "        44,00" + sp(26) +
+                               times(kZero, 5) + "       244,00" + kZero + sp(7) + "A" + sp(3) + sp(12) + "N" + sp(7) +
+                               kZero + sp(91);
+  const std::string customer = "AAAAAA" "VERDI LUCA                    " + sp(11) + "VRDLCU70B02C933Y" + sp(30) +
+                               "COMO                     " + sp(5) + sp(2) + "S" + sp(23);
+  EXPECT_EQ(office.ftDat(), (std::vector<std::string>{kWithholdingHeader, document, customer}));
+}

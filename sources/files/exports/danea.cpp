@@ -1,7 +1,8 @@
 // "DANEA": the XML export Documenti.DefXml, read line by line (one element per line).
 //
 // Inside a document the payments come before the rows: from <Payments> on, <Total> and
-// <VatCode> belong to the rows and <Date> to the payments.
+// <VatCode> belong to the rows and <Date> to the payments; every other element keeps its
+// meaning wherever it stands.
 
 #include <optional>
 
@@ -116,19 +117,18 @@ class DaneaReader {
       row_ = DaneaRow{};
     } else if (is(line, u"/Row")) {
       endRow();
-    } else if (d.inPayments) {
-      if (is(line, u"Total")) {
-        row_.present = true;
-        row_.total = amount(value, QStringLiteral("Total"));
-      } else if (is(line, u"VatCode")) {
-        row_.present = true;
-        row_.vatCodeText = value;
-        row_.vatCodeNumber = parseWholeNumber(value).value_or(0);
-      }
+    } else if (d.inPayments && is(line, u"Total")) {
+      row_.present = true;
+      row_.total = amount(value, QStringLiteral("Total"));
+    } else if (d.inPayments && is(line, u"VatCode")) {
+      row_.present = true;
+      row_.vatCodeText = value;
+      row_.vatCodeNumber = parseWholeNumber(value).value_or(0);
     } else if (is(line, u"Number")) {
       d.number = wholeNumber(value, place(QStringLiteral("Number")));
     } else if (is(line, u"Date")) {
-      d.date = isoDate(value, place(QStringLiteral("Date")));
+      // From <Payments> on, dates are due dates of the instalments, not the document's.
+      if (!d.inPayments) d.date = isoDate(value, place(QStringLiteral("Date")));
     } else if (is(line, u"WithholdingTaxAmount")) {
       d.withholding = amount(value, QStringLiteral("WithholdingTaxAmount"));
     } else if (is(line, u"DocumentType")) {
