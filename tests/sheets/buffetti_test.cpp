@@ -68,3 +68,18 @@ TEST(Buffetti, ABadDateNamesTheInvoiceAndDropsTheJournal) {
   EXPECT_EQ(ws.records(s("ERRORI.TXT")), std::vector<std::string>{"Fattura n. 13-FE: Data non valida"});
   EXPECT_EQ(ws.outputFiles(), QStringList{s("ERRORI.TXT")});
 }
+
+TEST(Buffetti, ThePeriodLabelsAreTheDatesOfTheFirstAndLastInvoiceRows) {
+  SheetWorkspace ws;
+  ws.addRaccordo(s("22"), s("B2"));
+  // Row 6 is no invoice; row 7, the first invoice row, has no date: the first label is empty.
+  ws.writeWorkbook({{6, 1, s("1")}, {6, 2, s("04/03/2015")}, {6, 3, s("NC1")}, {6, 4, s("Nota credito")},
+                    {7, 1, s("1")}, {7, 3, s("12-FE")}, {7, 4, s("Fattura")}, {7, 20, s("100")}, {7, 21, s("22")},
+                    {8, 1, s("1")}, {8, 2, s("06/03/2015")}, {8, 3, s("13-FE")}, {8, 4, s("Fattura")},
+                    {8, 20, s("100")}, {8, 21, s("22")}});
+  EXPECT_TRUE(ws.run(Buffetti).has_value());
+  EXPECT_EQ(ws.sink.labelFrom, s(""));
+  EXPECT_EQ(ws.sink.labelTo, s("06/03/2015"));
+  EXPECT_EQ(ws.sink.gaugeMax, 3);
+  EXPECT_EQ(ws.records(s("ERRORI.TXT")), std::vector<std::string>{"Fattura n. 12-FE: Data non valida"});
+}

@@ -80,10 +80,13 @@ class BuffettiSheet {
   void survey(const Workbook& book) {
     QString first, last;
     int rows = 0;
+    bool seenInvoice = false;
     for (int row = kFirstRow; !book.text(row, kKey).isEmpty(); ++row, ++rows) {
       if (book.text(row, kKind) != kInvoiceKind) continue;
+      // The first invoice row gives the first label even when its date cell is empty.
       const QString date = book.text(row, kDate);
-      if (first.isEmpty()) first = date;
+      if (!seenInvoice) first = date;
+      seenInvoice = true;
       last = date;
     }
     ctx_.setPeriodLabels(first, last);
