@@ -44,12 +44,13 @@ Money VatStaging::taxSum() const {
   return sum;
 }
 
-SalesRun::SalesRun(RunContext& ctx, const QString& firstStatus)
+SalesRun::SalesRun(RunContext& ctx, const QString& firstStatus, const QString& journalFileName)
     : ctx_(ctx),
       raccordo_(RaccordoMap::load(ctx.brevanta())),
       attivita_(AttivitaTable::load(ctx.brevanta())) {
   ctx_.brevanta().emptyTable(QStringLiteral("Riepilogo"));
-  // A report left by an earlier run must not pass for this run's.
+  // The files left by an earlier run must not pass for this run's.
+  ctx_.output().removeStale(journalFileName);
   ctx_.output().removeStale(QStringLiteral("FT.PDF"));
   Config& config = ctx_.config();
   pagato_ = config.flag(u"Pagato");

@@ -60,7 +60,9 @@ enum class VatFallback { None, TwoDigitKey };
 // never opens the JournalWriter, and passes the file's name to finish().
 class SalesRun {
  public:
-  SalesRun(RunContext& ctx, const QString& firstStatus);
+  // Removes the journal file (FT.DAT, or the converter's own: FATTCOGE.TXT) and FT.PDF of an
+  // earlier run, so a run that stops early never leaves them looking new.
+  SalesRun(RunContext& ctx, const QString& firstStatus, const QString& journalFileName = QStringLiteral("FT.DAT"));
   ~SalesRun();
 
   RunContext& ctx() { return ctx_; }

@@ -43,8 +43,6 @@ QString norvaneCustomerConnectionString(QString stringaSql) {
 void Norvane(RunContext& ctx) {
   Config& config = ctx.config();
   SalesRun run(ctx, QStringLiteral("Attendere connessione server sql......"));
-  // A journal of an earlier run must not pass for this one's if the source cannot be read.
-  ctx.output().removeStale(QStringLiteral("FT.DAT"));
   const QString stringaSql = config.connectionString();
   QSqlDatabase db = connectSqlServer(QStringLiteral("sqlserver:Norvane"), stringaSql);
   QSqlDatabase customersDb =

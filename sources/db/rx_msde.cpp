@@ -15,8 +15,6 @@ namespace creavelt {
 void rxMSDE(RunContext& ctx) {
   Config& config = ctx.config();
   SalesRun run(ctx, QStringLiteral("Attendere connessione server sql......"));
-  // A journal of an earlier run must not pass for this one's if the source cannot be read.
-  ctx.output().removeStale(QStringLiteral("FT.DAT"));
   QSqlDatabase db = connectSqlServer(QStringLiteral("sqlserver:rxMSDE"), config.connectionString());
   const Selection& sel = ctx.selection();
 

@@ -17,9 +17,8 @@ void Sisor(RunContext& ctx) {
   const Selection& sel = ctx.selection();
   const qint64 from = numberFrom(ctx);
   const qint64 to = numberTo(ctx);
-  SalesRun run(ctx, QStringLiteral("Attendere connessione base dati......"));
-  // A file of an earlier run must not pass for this one's if the source cannot be read.
-  ctx.output().removeStale(QString::fromLatin1(FattcogeWriter::kFileName));
+  SalesRun run(ctx, QStringLiteral("Attendere connessione base dati......"),
+               QString::fromLatin1(FattcogeWriter::kFileName));
   QSqlDatabase db = connectAlias(ctx.brevanta(), QStringLiteral("Pelk"),
                                  {{QStringLiteral("si_fatu")}, {QStringLiteral("si_dtft"), {QStringLiteral("numfatu")}}});
 

@@ -18,8 +18,6 @@ namespace creavelt {
 void Wil2(RunContext& ctx) {
   Config& config = ctx.config();
   SalesRun run(ctx, QStringLiteral("Attendere connessione server sql......"));
-  // A journal of an earlier run must not pass for this one's if the source cannot be read.
-  ctx.output().removeStale(QStringLiteral("FT.DAT"));
   QSqlDatabase db = connectAlias(ctx.brevanta(), QStringLiteral("Promek"),
                                  {{QStringLiteral("Fatture")},
                                   {QStringLiteral("DettFatture"), {QStringLiteral("CodFattura")}},
