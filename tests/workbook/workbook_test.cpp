@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <xlsxwriter.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +37,53 @@ void expectCells(const Workbook& wb, std::initializer_list<Expected> cells) {
     EXPECT_EQ(wb.text(e.sheet, e.row, e.column), QString::fromUtf8(e.text))
         << "sheet " << e.sheet << " row " << e.row << " column " << e.column;
   }
+}
+
+// An .xlsx written part by part, so that a test can put into it what no writer would.
+QString writeXlsx(const QTemporaryDir& dir, const char* name, const QByteArray& sheetXml,
+                  zip_int32_t method = ZIP_CM_DEFLATE) {
+  const QString path = dir.filePath(QString::fromUtf8(name));
+  int error = 0;
+  zip_t* z = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  EXPECT_NE(z, nullptr);
+  auto add = [&](const char* part, const QByteArray& bytes) {
+    auto* copy = static_cast<char*>(std::malloc(static_cast<std::size_t>(bytes.size()) + 1));
+    std::memcpy(copy, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    zip_source_t* src = zip_source_buffer(z, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
+    const zip_int64_t index = zip_file_add(z, part, src, ZIP_FL_OVERWRITE);
+    EXPECT_GE(index, 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(index), method, 9);
+  };
+  add("_rels/.rels",
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+      "Target=\"xl/workbook.xml\"/></Relationships>");
+  add("xl/workbook.xml",
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+      "<sheet name=\"Movimenti\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  add("xl/_rels/workbook.xml.rels",
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+      "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+  add("xl/worksheets/sheet1.xml", sheetXml);
+  EXPECT_EQ(zip_close(z), 0);
+  return path;
+}
+
+QByteArray sheetOf(const QByteArray& rows) {
+  return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+         "</sheetData></worksheet>";
+}
+
+// The message of the RunError that opening `path` throws, or "" when it opens.
+QString openingError(const QString& path) {
+  try {
+    Workbook wb(path);
+  } catch (const RunError& e) {
+    return e.message();
+  }
+  return {};
 }
 
 }  // namespace
@@ -311,4 +362,110 @@ TEST(Workbook, CellTextRules) {
     EXPECT_EQ(cellText(c.value), QString::fromUtf8(c.text)) << c.text;
     EXPECT_EQ(cellIsEmpty(c.value), cellText(c.value).isEmpty()) << c.text;
   }
+}
+
+// Files that once crashed a reader or exhausted memory: each is refused, naming the file and
+// what is wrong with it.
+TEST(Workbook, HostileFilesAreRefusedNamingTheFile) {
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"doctype-only.xls", "la pagina HTML non contiene tabelle"},
+      {"html-null-root.xls", "la pagina HTML non contiene tabelle"},
+      {"column-overflow.xlsx", "la cella ZZZZZZZZZZ1 del foglio \"Sheet1\" è oltre l'ultima riga (1048576) o "
+                               "l'ultima colonna (16384) di un foglio"},
+      {"row-2000000000.xlsx", "la cella A2000000000 del foglio \"Sheet1\" è oltre"},
+      {"row-300000000.xlsx", "la cella A300000000 del foglio \"Sheet1\" è oltre"},
+      {"zip-bomb.xlsx", "la parte xl/worksheets/sheet1.xml si espande oltre 100 volte"},
+      {"fat-loop-1.xls", ""},
+      {"fat-loop-2.xls", ""},
+      {"fat-loop-3.xls", ""},
+  };
+  for (const Case& c : cases) {
+    const QString path = data("findings/") + QString::fromUtf8(c.name);
+    EXPECT_TRUE(openingError(path).startsWith(QStringLiteral("Impossibile leggere il file %1: %2")
+                                                  .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.reason))))
+        << c.name << ": " << openingError(path).toStdString();
+  }
+}
+
+TEST(Workbook, SheetsEndAtTheLastRowAndColumnOfTheSpreadsheetApplication) {
+  QTemporaryDir dir;
+  // The last cell a sheet can hold is read; nothing is kept for the rows before it.
+  const Workbook far(writeXlsx(dir, "lontano.xlsx",
+                               sheetOf("<row r=\"2\"><c r=\"B2\"><v>7</v></c></row>"
+                                       "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>fine</t></is>"
+                                       "</c></row>")));
+  EXPECT_EQ(far.text(1, 1048576, 16384), QStringLiteral("fine"));
+  EXPECT_EQ(far.text(1, 2, 2), QStringLiteral("7"));
+  EXPECT_EQ(far.text(1, 1048575, 16384), QString());
+  EXPECT_EQ(far.lastRow(1), 1048576);
+
+  struct Case {
+    const char* name;
+    QByteArray rows;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {"riga.xlsx", "<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>", "A1048577"},
+      {"colonna.xlsx", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "XFE1"},
+      // a reference that would overflow an integer if counted naively
+      {"enorme.xlsx", "<row r=\"1\"><c r=\"A99999999999999999999\"><v>1</v></c></row>", "A99999999999999999999"},
+      // the row of the row element, when its cells give none
+      {"senza-rif.xlsx", "<row r=\"4294967297\"><c><v>1</v></c></row>", "A4294967297"},
+      // cells without references count on from the last one
+      {"conta.xlsx", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>", "XFE1"},
+  };
+  for (const Case& c : cases) {
+    const QString message = openingError(writeXlsx(dir, c.name, sheetOf(c.rows)));
+    EXPECT_EQ(message, QStringLiteral("Impossibile leggere il file %1: la cella %2 del foglio \"Movimenti\" è oltre "
+                                      "l'ultima riga (1048576) o l'ultima colonna (16384) di un foglio")
+                           .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.cell)))
+        << c.name;
+  }
+
+  // The other kinds of text workbook hold to the same limits.
+  const QString html = writeFile(dir, "largo.xls",
+                                 "<table><tr>" + QByteArray("<td>x</td>").repeated(16385) + "</tr></table>");
+  EXPECT_EQ(openingError(html), QStringLiteral("Impossibile leggere il file largo.xls: la cella XFE1 del foglio "
+                                               "\"largo\" è oltre l'ultima riga (1048576) o l'ultima colonna (16384) "
+                                               "di un foglio"));
+  const QString xml = writeFile(
+      dir, "lungo.xls",
+      "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Uno\"><Table>"
+      "<Row ss:Index=\"3000000000\"><Cell><Data ss:Type=\"String\">x</Data></Cell></Row></Table></Worksheet>"
+      "</Workbook>");
+  EXPECT_TRUE(openingError(xml).startsWith(
+      QStringLiteral("Impossibile leggere il file lungo.xls: la cella A3000000000 del foglio \"Uno\" è oltre")))
+      << openingError(xml).toStdString();
+  const QString csv = writeFile(dir, "campi.csv", QByteArray("a;").repeated(16384) + "b\n");
+  EXPECT_EQ(openingError(csv), QStringLiteral("Impossibile leggere il file campi.csv: la riga 1 ha più di 16384 "
+                                              "campi, l'ultima colonna di un foglio"));
+  const QString lines = writeFile(dir, "righe.csv", QByteArray("1\n").repeated(1048576) + "x");
+  EXPECT_EQ(openingError(lines), QStringLiteral("Impossibile leggere il file righe.csv: il testo ha più di 1048576 "
+                                                "righe, l'ultima riga di un foglio"));
+  // An empty last line is no row of data.
+  const Workbook full(writeFile(dir, "piene.csv", QByteArray("1\n").repeated(1048576)));
+  EXPECT_EQ(full.lastRow(1), 1048576);
+  EXPECT_EQ(full.text(1, 1048576, 1), QStringLiteral("1"));
+}
+
+// An archive part that inflates past a hundred times its packed size is refused before it
+// fills the memory, and so is one that declares more than it holds.
+TEST(Workbook, ArchivePartsThatInflateTooFarAreRefusedNamingThePart) {
+  QTemporaryDir dir;
+  const QByteArray blanks(4 << 20, ' ');  // 4 MB of blanks pack to a few kilobytes
+  const QString bomb = writeXlsx(dir, "bomba.xlsx", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + blanks));
+  const QString message = openingError(bomb);
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Impossibile leggere il file bomba.xlsx: la parte "
+                                                "xl/worksheets/sheet1.xml si espande oltre 100 volte la sua "
+                                                "dimensione compressa")))
+      << message.toStdString();
+  // Stored without compression the same part is ordinary.
+  const Workbook plain(writeXlsx(dir, "piano.xlsx", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + blanks),
+                                ZIP_CM_STORE));
+  EXPECT_EQ(plain.text(1, 1, 1), QStringLiteral("1"));
 }

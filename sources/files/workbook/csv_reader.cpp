@@ -1,8 +1,11 @@
 // Delimited text read as a one-sheet workbook. Written here because the format is small and
 // the detection rules (delimiter, encoding) are ours to choose.
+//
+// The text stays as the file's bytes: the delimiter, the quote and the line ends are ASCII,
+// which neither UTF-8 nor Windows-1252 uses inside another character, so rows and fields
+// are found on the bytes and only the fields asked for are decoded.
 
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include "base/text.h"
 #include "sources/files/workbook/workbook_data.h"
@@ -11,27 +14,18 @@ namespace creavelt {
 
 namespace {
 
-QString decode(const QByteArray& bytes) {
-  QByteArrayView body(bytes);
-  if (body.startsWith("\xEF\xBB\xBF")) body = body.sliced(3);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(body);
-  if (!utf8.hasError()) return text;
-  return fromCp1252(std::string_view(body.data(), static_cast<std::size_t>(body.size())));
-}
-
 // How often `delim` splits each of the first lines, quotes respected.
-std::vector<int> countsPerLine(const QString& text, QChar delim, int maxLines) {
+std::vector<int> countsPerLine(QByteArrayView text, char delim, int maxLines) {
   std::vector<int> counts;
   int n = 0;
   bool quoted = false;
   bool any = false;
   for (qsizetype i = 0; i < text.size() && static_cast<int>(counts.size()) < maxLines; ++i) {
-    const QChar c = text[i];
-    if (c == u'"') {
+    const char c = text[i];
+    if (c == '"') {
       quoted = !quoted;
-    } else if (!quoted && (c == u'\n' || c == u'\r')) {
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else if (!quoted && (c == '\n' || c == '\r')) {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       if (any) counts.push_back(n);
       n = 0;
       any = false;
@@ -48,11 +42,11 @@ std::vector<int> countsPerLine(const QString& text, QChar delim, int maxLines) {
 // The delimiter that splits every one of the first lines the same number of times
 // (";" before tab before ","); when none does, the one that splits the first line most.
 // A decimal comma in an unquoted ";" file thus does not pass for the delimiter.
-QChar detectDelimiter(const QString& text) {
-  const QChar candidates[] = {u';', u'\t', u','};
-  QChar best = u';';
+char detectDelimiter(QByteArrayView text) {
+  const char candidates[] = {';', '\t', ','};
+  char best = ';';
   int bestFirst = -1;
-  for (QChar d : candidates) {
+  for (char d : candidates) {
     const std::vector<int> counts = countsPerLine(text, d, 10);
     if (counts.empty()) continue;
     bool even = counts[0] > 0;
@@ -68,37 +62,75 @@ QChar detectDelimiter(const QString& text) {
 
 }  // namespace
 
-void readCsv(const QString& path, const QByteArray& bytes, Workbook::Data& out) {
-  QString text = decode(bytes);
-  QChar delim;
+DelimitedText::DelimitedText(const QString& path, QByteArray bytes) : bytes_(std::move(bytes)) {
+  qsizetype begin = 0;
+  if (QByteArrayView(bytes_).startsWith("\xEF\xBB\xBF")) begin = 3;
+  // UTF-8 text, or Windows-1252 when the file is not valid UTF-8.
+  utf8_ = QByteArrayView(bytes_).sliced(begin).isValidUtf8();
+  const QByteArrayView body = QByteArrayView(bytes_).sliced(begin);
   // A first line "sep=;" names the delimiter and is not part of the data.
-  if (text.startsWith(QStringLiteral("sep="), Qt::CaseInsensitive) && text.size() > 4 &&
-      (text.size() == 5 || text[5] == u'\r' || text[5] == u'\n')) {
-    delim = text[4];
-    qsizetype next = 5;
-    if (next < text.size() && text[next] == u'\r') ++next;
-    if (next < text.size() && text[next] == u'\n') ++next;
-    text = text.mid(next);
+  const bool sepLine = body.size() > 4 && body.first(4).compare("sep=", Qt::CaseInsensitive) == 0 &&
+                       static_cast<unsigned char>(body[4]) < 0x80 &&
+                       (body.size() == 5 || body[5] == '\r' || body[5] == '\n');
+  if (sepLine) {
+    delimiter_ = body[4];
+    begin += 5;
+    if (begin < bytes_.size() && bytes_[begin] == '\r') ++begin;
+    if (begin < bytes_.size() && bytes_[begin] == '\n') ++begin;
   } else {
-    delim = detectDelimiter(text);
+    delimiter_ = detectDelimiter(body);
   }
-  SheetData sheet;
-  sheet.name = QFileInfo(path).completeBaseName();
-  int row = 1;
-  int column = 1;
-  QString field;
+
+  // Row starts: a line end outside quotes ends a row; an empty line is an empty row, as a
+  // spreadsheet shows it.
+  const char* p = bytes_.constData();
+  const qsizetype n = bytes_.size();
   bool quoted = false;
-  bool lineHasData = false;
+  int column = 1;
+  rowStarts_.push_back(begin);
+  for (qsizetype i = begin; i < n; ++i) {
+    const char c = p[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+      if (i + 1 >= n) break;  // the last line's end starts no row
+      if (rowStarts_.size() >= static_cast<std::size_t>(kMaxRows)) {
+        throwUnreadable(path, QStringLiteral("il testo ha più di 1048576 righe, l'ultima riga di un foglio"));
+      }
+      rowStarts_.push_back(i + 1);
+      column = 1;
+    } else if (c == delimiter_ && ++column > kMaxColumns) {
+      throwUnreadable(path, QStringLiteral("la riga %1 ha più di 16384 campi, l'ultima colonna di un foglio")
+                                .arg(rowStarts_.size()));
+    }
+  }
+}
+
+// A row's fields, as the quoting rules give them: a quote opens a quoted run anywhere in a
+// field, "" inside it is one quote, and the delimiter and line ends inside it are text.
+void DelimitedText::splitRow(int row) const {
+  cachedRow_ = row;
+  cachedFields_.clear();
+  const char* p = bytes_.constData();
+  const qsizetype n = bytes_.size();
+  QByteArray field;
+  bool quoted = false;
+  bool any = false;
   auto endField = [&] {
-    if (!field.isEmpty()) sheet.set(row, column, CellValue{CellKind::Text, 0, field});
+    cachedFields_.push_back(field.isEmpty() ? QString()
+                            : utf8_          ? QString::fromUtf8(field)
+                                             : fromCp1252(std::string_view(field.constData(), static_cast<std::size_t>(field.size()))));
     field.clear();
   };
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
+  for (qsizetype i = rowStarts_[static_cast<std::size_t>(row - 1)]; i < n; ++i) {
+    const char c = p[i];
     if (quoted) {
-      if (c == u'"') {
-        if (i + 1 < text.size() && text[i + 1] == u'"') {
-          field += u'"';
+      if (c == '"') {
+        if (i + 1 < n && p[i + 1] == '"') {
+          field += '"';
           ++i;
         } else {
           quoted = false;
@@ -108,25 +140,39 @@ void readCsv(const QString& path, const QByteArray& bytes, Workbook::Data& out) 
       }
       continue;
     }
-    if (c == u'"') {
+    if (c == '"') {
       quoted = true;
-      lineHasData = true;
-    } else if (c == delim) {
+      any = true;
+    } else if (c == delimiter_) {
       endField();
-      ++column;
-      lineHasData = true;
-    } else if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      endField();
-      ++row;  // an empty line is an empty row, as a spreadsheet shows it
-      column = 1;
-      lineHasData = false;
+      any = true;
+    } else if (c == '\r' || c == '\n') {
+      break;
     } else {
       field += c;
-      lineHasData = true;
+      any = true;
     }
   }
-  if (lineHasData) endField();
+  if (any) endField();
+}
+
+QString DelimitedText::field(int row, int column) const {
+  if (row < 1 || column < 1 || row > rowCount()) return {};
+  if (row != cachedRow_) splitRow(row);
+  if (static_cast<std::size_t>(column) > cachedFields_.size()) return {};
+  return cachedFields_[static_cast<std::size_t>(column - 1)];
+}
+
+int DelimitedText::fieldCount(int row) const {
+  if (row < 1 || row > rowCount()) return 0;
+  if (row != cachedRow_) splitRow(row);
+  return static_cast<int>(cachedFields_.size());
+}
+
+void readCsv(const QString& path, const QByteArray& bytes, Workbook::Data& out) {
+  SheetData sheet;
+  sheet.name = QFileInfo(path).completeBaseName();
+  sheet.delimited = std::make_shared<const DelimitedText>(path, bytes);
   out.sheets.push_back(std::move(sheet));
   out.active = 0;
 }

@@ -3,6 +3,7 @@
 // HTML parser; every cell is text, as in a delimited file.
 
 #include <cstdlib>
+#include <memory>
 
 #include <libxml/HTMLparser.h>
 
@@ -31,14 +32,22 @@ void collectText(const xmlNode* n, QByteArray& out) {
   }
 }
 
-void collectRows(const xmlNode* n, SheetData& sheet, int& row) {
+struct Rows {
+  const QString& path;
+  SheetData& sheet;
+  int row = 0;
+};
+
+void collectRows(const xmlNode* n, Rows& rows) {
+  SheetData& sheet = rows.sheet;
+  int& row = rows.row;
   for (const xmlNode* c = n->children; c; c = c->next) {
     if (named(c, "tr")) {
-      ++row;
+      if (++row > kMaxRows) throwBeyondLimits(rows.path, sheet.name, cellName(row, 1));
       int column = 0;
       for (const xmlNode* cell = c->children; cell; cell = cell->next) {
         if (!named(cell, "td") && !named(cell, "th")) continue;
-        ++column;
+        if (++column > kMaxColumns) throwBeyondLimits(rows.path, sheet.name, cellName(row, column));
         QByteArray text;
         collectText(cell, text);
         QString value = QString::fromUtf8(text);
@@ -53,7 +62,7 @@ void collectRows(const xmlNode* n, SheetData& sheet, int& row) {
         }
       }
     } else if (c->type == XML_ELEMENT_NODE) {
-      collectRows(c, sheet, row);
+      collectRows(c, rows);
     }
   }
 }
@@ -70,12 +79,14 @@ void readHtml(const QString& path, const QByteArray& bytes, Workbook::Data& out)
   htmlDocPtr doc = htmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                   HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER);
   if (!doc) throwUnreadable(path, QStringLiteral("pagina HTML non leggibile"));
+  // The document is freed on every way out, the errors of a bad table included.
+  const std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> owner(doc, xmlFreeDoc);
   SheetData sheet;
   sheet.name = QFileInfo(path).completeBaseName();
-  int row = 0;
-  collectRows(xmlDocGetRootElement(doc), sheet, row);
-  xmlFreeDoc(doc);
-  if (row == 0) throwUnreadable(path, QStringLiteral("la pagina HTML non contiene tabelle"));
+  Rows rows{path, sheet};
+  // A page of a doctype alone, or of bytes the parser drops, has no root element.
+  if (const xmlNode* root = xmlDocGetRootElement(doc)) collectRows(root, rows);
+  if (rows.row == 0) throwUnreadable(path, QStringLiteral("la pagina HTML non contiene tabelle"));
   out.sheets.push_back(std::move(sheet));
   out.active = 0;
 }

@@ -3,6 +3,8 @@
 // text keep their kinds.
 
 #include <cstdio>
+#include <limits>
+#include <memory>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -56,21 +58,31 @@ CellValue cellOf(const xmlNode* data) {
   return {CellKind::Text, 0, QString::fromUtf8(text)};
 }
 
-void readTable(const xmlNode* table, SheetData& sheet) {
-  int row = 0;
+// An ss:Index, or 0 when there is none; a value beyond the limit stays beyond it.
+long long indexOf(const xmlNode* n) {
+  bool ok = false;
+  const long long v = ssAttr(n, "Index").trimmed().toLongLong(&ok);
+  if (ok) return v;
+  return ssAttr(n, "Index").trimmed().isEmpty() ? 0 : std::numeric_limits<long long>::max();
+}
+
+void readTable(const QString& path, const xmlNode* table, SheetData& sheet) {
+  long long row = 0;
   for (const xmlNode* r = table->children; r; r = r->next) {
     if (!named(r, "Row")) continue;
-    const int index = ssAttr(r, "Index").toInt();
+    const long long index = indexOf(r);
     row = index > 0 ? index : row + 1;
-    int column = 0;
+    if (row > kMaxRows) throwBeyondLimits(path, sheet.name, cellName(row, 1));
+    long long column = 0;
     for (const xmlNode* c = r->children; c; c = c->next) {
       if (!named(c, "Cell")) continue;
-      const int at = ssAttr(c, "Index").toInt();
+      const long long at = indexOf(c);
       column = at > 0 ? at : column + 1;
+      if (column > kMaxColumns) throwBeyondLimits(path, sheet.name, cellName(row, column));
       for (const xmlNode* d = c->children; d; d = d->next) {
-        if (named(d, "Data")) sheet.set(row, column, cellOf(d));
+        if (named(d, "Data")) sheet.set(static_cast<int>(row), static_cast<int>(column), cellOf(d));
       }
-      column += qMax(0, ssAttr(c, "MergeAcross").toInt());
+      column += qBound(0LL, ssAttr(c, "MergeAcross").toLongLong(), static_cast<long long>(kMaxColumns));
     }
   }
 }
@@ -86,6 +98,7 @@ void readSpreadsheetMl(const QString& path, const QByteArray& bytes, Workbook::D
   xmlDocPtr doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
   if (!doc) throwUnreadable(path, QStringLiteral("foglio XML non valido"));
+  const std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> owner(doc, xmlFreeDoc);
   const xmlNode* root = xmlDocGetRootElement(doc);
   int active = 0;
   for (const xmlNode* n = root ? root->children : nullptr; n; n = n->next) {
@@ -97,12 +110,11 @@ void readSpreadsheetMl(const QString& path, const QByteArray& bytes, Workbook::D
       SheetData sheet;
       sheet.name = QString::fromUtf8(ssAttr(n, "Name"));
       for (const xmlNode* t = n->children; t; t = t->next) {
-        if (named(t, "Table")) readTable(t, sheet);
+        if (named(t, "Table")) readTable(path, t, sheet);
       }
       out.sheets.push_back(std::move(sheet));
     }
   }
-  xmlFreeDoc(doc);
   out.active = active;
 }
 

@@ -40,7 +40,8 @@ QString cellDisplayText(const CellValue& value);
 // opens.
 //
 // Rows, columns and sheets are counted from 1. A cell outside the data is empty. Reading
-// never fails once the workbook is open.
+// never fails once the workbook is open. A sheet holds at most 1,048,576 rows and 16,384
+// columns, as in the spreadsheet application: a file referring beyond is not opened.
 //
 // .csv: RFC 4180 quoting (quoted fields may hold the delimiter, "" and line ends), an
 // optional UTF-8 BOM, CR LF or LF; UTF-8 text, or Windows-1252 when the file is not valid
@@ -77,8 +78,8 @@ class Workbook {
   QString text(int sheet, int row, int column) const;
 
   // The raw value, for callers that need the kind or the number itself.
-  const CellValue& value(int row, int column) const;
-  const CellValue& value(int sheet, int row, int column) const;
+  CellValue value(int row, int column) const;
+  CellValue value(int sheet, int row, int column) const;
 
   // The last row holding any cell (0 for an empty sheet). Converters find the end of their
   // data themselves; this is for sizing and tests.

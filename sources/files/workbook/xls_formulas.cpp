@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include "sources/files/workbook/compound_file.h"
 #include "sources/files/workbook/number_formats.h"
 #include "sources/files/workbook/workbook_data.h"
 
@@ -26,80 +27,6 @@ unsigned char byteAt(const QByteArray& b, qsizetype at) {
 }
 std::uint32_t u32(const QByteArray& b, qsizetype at) {
   return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16;
-}
-
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
-
-// A compound file (OLE2): the one stream named `name`, or an empty array.
-QByteArray compoundStream(const QByteArray& file, const char16_t* name) {
-  if (file.size() < 512) return {};
-  const int shift = u16(file, 0x1E);
-  const int miniShift = u16(file, 0x20);
-  if (shift < 7 || shift > 16 || miniShift < 2 || miniShift > shift) return {};
-  const qsizetype sectorSize = qsizetype(1) << shift;
-  const qsizetype entriesPerSector = sectorSize / 4;
-  auto sector = [&](std::uint32_t n) -> qsizetype { return (static_cast<qsizetype>(n) + 1) * sectorSize; };
-
-  // The FAT: its sectors are listed in the header and in the DIFAT chain.
-  std::vector<std::uint32_t> fatSectors;
-  for (int i = 0; i < 109; ++i) {
-    const std::uint32_t s = u32(file, 0x4C + 4 * i);
-    if (s < kEndOfChain) fatSectors.push_back(s);
-  }
-  std::uint32_t difat = u32(file, 0x44);
-  for (std::uint32_t guard = 0; difat < kEndOfChain && guard < 1u << 16; ++guard) {
-    for (qsizetype i = 0; i + 1 < entriesPerSector; ++i) {
-      const std::uint32_t s = u32(file, sector(difat) + 4 * i);
-      if (s < kEndOfChain) fatSectors.push_back(s);
-    }
-    difat = u32(file, sector(difat) + 4 * (entriesPerSector - 1));
-  }
-  std::vector<std::uint32_t> fat;
-  for (std::uint32_t s : fatSectors) {
-    for (qsizetype i = 0; i < entriesPerSector; ++i) fat.push_back(u32(file, sector(s) + 4 * i));
-  }
-  auto chain = [&](std::uint32_t start, const std::vector<std::uint32_t>& table, auto&& offsetOf, qsizetype unit,
-                   qsizetype size, const QByteArray& from) {
-    QByteArray out;
-    std::uint32_t s = start;
-    for (std::size_t guard = 0; s < kEndOfChain && s < table.size() && guard <= table.size(); ++guard) {
-      out += from.mid(offsetOf(s), unit);
-      if (size >= 0 && out.size() >= size) break;
-      s = table[s];
-    }
-    if (size >= 0) out.truncate(size);
-    return out;
-  };
-  auto regular = [&](std::uint32_t start, qsizetype size) { return chain(start, fat, sector, sectorSize, size, file); };
-
-  const QByteArray directory = regular(u32(file, 0x30), -1);
-  const QByteArray root = directory.left(128);
-  const QByteArray miniStream = regular(u32(root, 0x74), static_cast<qsizetype>(u32(root, 0x78)));
-  std::vector<std::uint32_t> miniFat;
-  {
-    const QByteArray bytes = regular(u32(file, 0x3C), -1);
-    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) miniFat.push_back(u32(bytes, i));
-  }
-  const std::uint32_t cutoff = u32(file, 0x38);
-  const QString wanted = QString::fromUtf16(name);
-  for (qsizetype e = 0; e + 128 <= directory.size(); e += 128) {
-    const QByteArray entry = directory.mid(e, 128);
-    if (entry[0x42] != 2) continue;  // not a stream
-    const int nameBytes = u16(entry, 0x40);
-    if (nameBytes < 2 || nameBytes > 64) continue;
-    const QString entryName =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(entry.constData()), (nameBytes - 2) / 2);
-    if (entryName.compare(wanted, Qt::CaseInsensitive) != 0) continue;
-    const std::uint32_t start = u32(entry, 0x74);
-    const qsizetype size = static_cast<qsizetype>(u32(entry, 0x78));
-    if (static_cast<std::uint32_t>(size) < cutoff) {
-      const qsizetype miniSize = qsizetype(1) << miniShift;
-      return chain(start, miniFat, [&](std::uint32_t s) { return static_cast<qsizetype>(s) * miniSize; }, miniSize,
-                   size, miniStream);
-    }
-    return regular(start, size);
-  }
-  return {};
 }
 
 // An XLUnicodeString: character count, flags, then 8-bit or UTF-16 characters.
@@ -158,7 +85,7 @@ std::vector<BiffRecord> recordsFrom(const QByteArray& stream, qsizetype at) {
 void readXlsFormulas(const QString& path, Workbook::Data& out) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return;
-  const QByteArray stream = compoundStream(f.readAll(), u"Workbook");
+  const QByteArray stream = CompoundFile(path, f.readAll()).stream(QStringLiteral("Workbook"));
   if (stream.size() < 8 || u16(stream, 0) != 0x0809 || u16(stream, 4) != 0x0600) return;  // BIFF8 only
 
   // Workbook globals: sheets, number formats, cell formats, date system.

@@ -1,6 +1,7 @@
 // Office Open XML workbooks (.xlsx, .xlsm): the zip package through libzip, its parts
 // through libxml2's streaming reader.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,13 @@
 namespace creavelt {
 
 namespace {
+
+// A part may not inflate past this, nor past kMaxRatio times its packed size: a few
+// kilobytes of archive must not become gigabytes of XML. Parts under kRatioFloor are never
+// refused for their ratio (an empty sheet packs very well and costs nothing).
+constexpr qint64 kMaxPartBytes = qint64(256) << 20;
+constexpr qint64 kMaxRatio = 100;
+constexpr qint64 kRatioFloor = qint64(1) << 20;
 
 class Package {
  public:
@@ -40,26 +48,48 @@ class Package {
   Package(const Package&) = delete;
   Package& operator=(const Package&) = delete;
 
+  const QString& path() const { return path_; }
   bool has(const QString& name) const { return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0; }
 
-  QByteArray read(const QString& name) const {
+  // A part opened for reading, with the most bytes it may inflate to.
+  struct Entry {
+    zip_file_t* file = nullptr;
+    qint64 limit = 0;
+  };
+  Entry open(const QString& name) const {
     const zip_int64_t index = zip_name_locate(zip_, name.toUtf8().constData(), 0);
     if (index < 0) throwUnreadable(path_, QStringLiteral("parte %1 mancante").arg(name));
     zip_stat_t st;
     zip_stat_init(&st);
-    zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
-    if (!f || zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
-      if (f) zip_fclose(f);
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
       throwUnreadable(path_, QStringLiteral("parte %1 illeggibile").arg(name));
     }
-    QByteArray data;
-    data.resize(static_cast<qsizetype>(st.size));
-    const zip_int64_t n = zip_fread(f, data.data(), st.size);
-    zip_fclose(f);
-    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) {
-      throwUnreadable(path_, QStringLiteral("parte %1 illeggibile").arg(name));
+    const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<qint64>(st.comp_size) : bytes_.size();
+    Entry e;
+    e.limit = std::min(kMaxPartBytes, std::max(kRatioFloor, packed * kMaxRatio));
+    // The declared size may lie; it is checked again while inflating.
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(e.limit)) throwTooLarge(name, packed);
+    e.file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+    if (!e.file) throwUnreadable(path_, QStringLiteral("parte %1 illeggibile").arg(name));
+    return e;
+  }
+
+  [[noreturn]] void throwTooLarge(const QString& name, qint64 packed) const {
+    if (packed * kMaxRatio < kMaxPartBytes) {
+      throwUnreadable(path_, QStringLiteral("la parte %1 si espande oltre 100 volte la sua dimensione compressa "
+                                            "(%2 byte): l'archivio è danneggiato o costruito per esaurire la memoria")
+                                 .arg(name)
+                                 .arg(packed));
     }
-    return data;
+    throwUnreadable(path_, QStringLiteral("la parte %1 supera i 256 MB una volta decompressa").arg(name));
+  }
+
+  // The size recorded for a part in the archive's directory.
+  qint64 packedSize(const QString& name) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(zip_, name.toUtf8().constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE)) return 0;
+    return static_cast<qint64>(st.comp_size);
   }
 
  private:
@@ -68,22 +98,28 @@ class Package {
   zip_t* zip_ = nullptr;
 };
 
-// A streaming XML reader over one part; element names are compared without their prefix.
+// A streaming XML reader over one part, inflated as it is read; element names are compared
+// without their prefix.
 class Xml {
  public:
-  // The reader reads from `data` as it goes, so the bytes are kept here.
-  Xml(const QString& path, const QString& part, QByteArray data) : path_(path), part_(part), data_(std::move(data)) {
-    r_ = xmlReaderForMemory(data_.constData(), static_cast<int>(data_.size()), nullptr, nullptr,
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-    if (!r_) throwUnreadable(path_, QStringLiteral("parte %1 non leggibile").arg(part_));
+  Xml(const Package& pkg, const QString& part) : pkg_(pkg), part_(part), entry_(pkg.open(part)) {
+    r_ = xmlReaderForIO(&Xml::readPart, nullptr, this, nullptr, nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    if (!r_) {
+      zip_fclose(entry_.file);
+      fail();
+    }
   }
-  ~Xml() { xmlFreeTextReader(r_); }
+  ~Xml() {
+    xmlFreeTextReader(r_);
+    zip_fclose(entry_.file);
+  }
   Xml(const Xml&) = delete;
   Xml& operator=(const Xml&) = delete;
 
   bool next() {
     const int rc = xmlTextReaderRead(r_);
-    if (rc < 0) throwUnreadable(path_, QStringLiteral("XML non valido in %1").arg(part_));
+    if (rc < 0) fail();
     return rc == 1;
   }
   int type() const { return xmlTextReaderNodeType(r_); }
@@ -116,11 +152,38 @@ class Xml {
     xmlTextReaderMoveToElement(r_);
     return out;
   }
+  const QString& part() const { return part_; }
 
  private:
-  QString path_;
+  // libxml2 pulls the part through here; an error is kept and reported once the parser
+  // gives up, since nothing may be thrown across it.
+  static int readPart(void* context, char* buffer, int length) {
+    auto* self = static_cast<Xml*>(context);
+    const zip_int64_t n = zip_fread(self->entry_.file, buffer, static_cast<zip_uint64_t>(length));
+    if (n < 0) {
+      self->broken_ = true;
+      return -1;
+    }
+    self->inflated_ += n;
+    if (self->inflated_ > self->entry_.limit) {
+      self->tooLarge_ = true;
+      return -1;
+    }
+    return static_cast<int>(n);
+  }
+
+  [[noreturn]] void fail() const {
+    if (tooLarge_) pkg_.throwTooLarge(part_, pkg_.packedSize(part_));
+    if (broken_) throwUnreadable(pkg_.path(), QStringLiteral("parte %1 illeggibile").arg(part_));
+    throwUnreadable(pkg_.path(), QStringLiteral("XML non valido in %1").arg(part_));
+  }
+
+  const Package& pkg_;
   QString part_;
-  QByteArray data_;
+  Package::Entry entry_;
+  qint64 inflated_ = 0;
+  bool tooLarge_ = false;
+  bool broken_ = false;
   xmlTextReaderPtr r_ = nullptr;
 };
 
@@ -147,11 +210,11 @@ struct Rel {
   QByteArray type;
   QString target;
 };
-QHash<QByteArray, Rel> readRels(const Package& pkg, const QString& path, const QString& part) {
+QHash<QByteArray, Rel> readRels(const Package& pkg, const QString& part) {
   QHash<QByteArray, Rel> rels;
   const QString name = relsOf(part);
   if (!pkg.has(name)) return rels;
-  Xml x(path, name, pkg.read(name));
+  Xml x(pkg, name);
   while (x.next()) {
     if (x.isStart() && x.is("Relationship")) {
       if (x.attr("TargetMode") == "External") continue;
@@ -162,10 +225,10 @@ QHash<QByteArray, Rel> readRels(const Package& pkg, const QString& path, const Q
 }
 
 // For each cell style (xf of cellXfs, by position): whether it shows a date.
-std::vector<bool> readDateStyles(const Package& pkg, const QString& path, const QString& part) {
+std::vector<bool> readDateStyles(const Package& pkg, const QString& part) {
   std::vector<bool> styles;
   if (part.isEmpty() || !pkg.has(part)) return styles;
-  Xml x(path, part, pkg.read(part));
+  Xml x(pkg, part);
   QHash<int, bool> custom;
   bool inCellXfs = false;
   while (x.next()) {
@@ -182,10 +245,10 @@ std::vector<bool> readDateStyles(const Package& pkg, const QString& path, const 
   return styles;
 }
 
-std::vector<QString> readSharedStrings(const Package& pkg, const QString& path, const QString& part) {
+std::vector<QString> readSharedStrings(const Package& pkg, const QString& part) {
   std::vector<QString> strings;
   if (part.isEmpty() || !pkg.has(part)) return strings;
-  Xml x(path, part, pkg.read(part));
+  Xml x(pkg, part);
   QByteArray current;
   bool inT = false;
   int phonetic = 0;  // inside rPh: the reading aid is not part of the text
@@ -214,25 +277,28 @@ std::vector<QString> readSharedStrings(const Package& pkg, const QString& path, 
   return strings;
 }
 
-// "BC12" -> column 55, row 12. Either part may be missing (0).
+// "BC12" -> column 55, row 12. Either part may be missing (0). A part too large for a
+// sheet comes back as kMaxRows + 1 or kMaxColumns + 1, so that no long reference overflows.
 void parseRef(const QByteArray& ref, int& row, int& column) {
   column = 0;
   row = 0;
   qsizetype i = 0;
   for (; i < ref.size(); ++i) {
     const char c = ref[i];
+    int letter = 0;
     if (c >= 'A' && c <= 'Z') {
-      column = column * 26 + (c - 'A' + 1);
+      letter = c - 'A' + 1;
     } else if (c >= 'a' && c <= 'z') {
-      column = column * 26 + (c - 'a' + 1);
+      letter = c - 'a' + 1;
     } else {
       break;
     }
+    column = std::min(column * 26 + letter, kMaxColumns + 1);
   }
   for (; i < ref.size(); ++i) {
     const char c = ref[i];
     if (c < '0' || c > '9') break;
-    row = row * 10 + (c - '0');
+    row = std::min(row * 10 + (c - '0'), kMaxRows + 1);
   }
 }
 
@@ -253,7 +319,7 @@ struct SheetContext {
 
 void readSheet(const Package& pkg, const QString& path, const QString& part, const SheetContext& ctx,
                SheetData& sheet) {
-  Xml x(path, part, pkg.read(part));
+  Xml x(pkg, part);
   int row = 0;
   int column = 0;
   QByteArray type;
@@ -305,9 +371,13 @@ void readSheet(const Package& pkg, const QString& path, const QString& part, con
       if (std::strcmp(n, "c") == 0) {
         int r = 0;
         int c = 0;
-        parseRef(x.attr("r"), r, c);
+        const QByteArray ref = x.attr("r");
+        parseRef(ref, r, c);
         column = c > 0 ? c : column + 1;
         if (r > 0) row = r;
+        if (row > kMaxRows || column > kMaxColumns) {
+          throwBeyondLimits(path, sheet.name, c > 0 && r > 0 ? QString::fromUtf8(ref) : cellName(row, column));
+        }
         type = x.attr("t");
         style = x.attr("s").toInt();
         value.clear();
@@ -317,8 +387,12 @@ void readSheet(const Package& pkg, const QString& path, const QString& part, con
         inCell = !x.isEnd();
         if (!inCell) finishCell();
       } else if (std::strcmp(n, "row") == 0) {
-        const int r = x.attr("r").toInt();
-        row = r > 0 ? r : row + 1;
+        const QByteArray number = x.attr("r").trimmed();
+        bool ok = false;
+        const long long r = number.toLongLong(&ok);
+        if (!number.isEmpty() && (!ok || r > kMaxRows)) throwBeyondLimits(path, sheet.name, "A" + QString::fromUtf8(number));
+        row = r > 0 ? static_cast<int>(r) : row + 1;
+        if (row > kMaxRows) throwBeyondLimits(path, sheet.name, cellName(row, 1));
         column = 0;
       } else if (!inCell) {
         continue;
@@ -355,14 +429,14 @@ void readSheet(const Package& pkg, const QString& path, const QString& part, con
 void readXlsx(const QString& path, const QByteArray& bytes, Workbook::Data& out) {
   Package pkg(path, bytes);
   QString workbookPart;
-  for (const Rel& rel : readRels(pkg, path, QString())) {
+  for (const Rel& rel : readRels(pkg, QString())) {
     if (rel.type.endsWith("/officeDocument")) workbookPart = rel.target;
   }
   if (workbookPart.isEmpty() && pkg.has(QStringLiteral("xl/workbook.xml"))) workbookPart = QStringLiteral("xl/workbook.xml");
   if (workbookPart.isEmpty() || !pkg.has(workbookPart)) {
     throwUnreadable(path, QStringLiteral("non è una cartella di lavoro Excel"));
   }
-  const QHash<QByteArray, Rel> rels = readRels(pkg, path, workbookPart);
+  const QHash<QByteArray, Rel> rels = readRels(pkg, workbookPart);
   QString stylesPart;
   QString stringsPart;
   for (const Rel& rel : rels) {
@@ -378,7 +452,7 @@ void readXlsx(const QString& path, const QByteArray& bytes, Workbook::Data& out)
   bool date1904 = false;
   int activeTab = 0;
   {
-    Xml x(path, workbookPart, pkg.read(workbookPart));
+    Xml x(pkg, workbookPart);
     while (x.next()) {
       if (!x.isStart()) continue;
       if (x.is("sheet")) {
@@ -394,8 +468,8 @@ void readXlsx(const QString& path, const QByteArray& bytes, Workbook::Data& out)
       }
     }
   }
-  const std::vector<bool> dateStyles = readDateStyles(pkg, path, stylesPart);
-  const std::vector<QString> strings = readSharedStrings(pkg, path, stringsPart);
+  const std::vector<bool> dateStyles = readDateStyles(pkg, stylesPart);
+  const std::vector<QString> strings = readSharedStrings(pkg, stringsPart);
   const SheetContext ctx{strings, dateStyles, date1904};
   for (const SheetRef& ref : refs) {
     SheetData sheet;
