@@ -306,7 +306,6 @@ TEST(IntesaXLS, DottedDatesAndTrimmedCausal) {
   EXPECT_EQ(o.inpa, cat({rec("03042015", 'C', "Bonifico Ricevuto", "000000000100,00", "A", "D"),
                          rec("05042015", 'C', "Bonifico Ricevuto", "000000000100,00", "C", "A"),
                          rec("04042015", 'F', "UTENZE", "000000001234,50", "D2", "A2")}));
-  for (std::size_t i = 0; i < o.inpa.size(); i += 150) EXPECT_EQ(o.inpa.substr(i, 8).find('.'), std::string::npos);
 }
 
 TEST(SanCataldoTXT, MovementRecordsOfACbiStatement) {

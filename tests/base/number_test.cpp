@@ -18,6 +18,8 @@ TEST(FormatNumber, LayoutPatterns) {
       {125, "#########0.00", "0,01"},          // 0,0125 -> 0,01
       {150, "#########0.00", "0,02"},          // 0,015: half away from zero
       {-150, "#########0.00", "-0,02"},
+      {250, "#########0.00", "0,03"},          // 0,025: a tie that half-even would print 0,02
+      {-250, "#########0.00", "-0,03"},
       {-40, "#########0.00", "0,00"},          // rounds to zero: no sign
       {12345000, "000000000000.00", "000000001234,50"},
       {-12345000, "000000000000.00", "-000000001234,50"},
@@ -60,6 +62,7 @@ TEST(ParseNumber, ItalianDotAndEither) {
       {"-", DecimalStyle::Italian, std::nullopt},
       {"12a", DecimalStyle::Italian, std::nullopt},
       {"1,2,3", DecimalStyle::Italian, std::nullopt},
+      {"1,234.56", DecimalStyle::Italian, std::nullopt},  // no grouping mark among the decimals
   };
   for (const auto& c : cases) {
     const auto m = parseNumber(QString::fromUtf8(c.text), c.style);
@@ -89,6 +92,8 @@ TEST(Dates, ItalianShortDateInAndOut) {
   EXPECT_EQ(parseDate(u"5/3/2015"), QDate(2015, 3, 5));
   EXPECT_EQ(parseDate(u"03.04.15"), QDate(2015, 4, 3));
   EXPECT_EQ(parseDate(u"31/12/99"), QDate(1999, 12, 31));
+  EXPECT_EQ(parseDate(u"31/12/49"), QDate(2049, 12, 31));  // the last two-digit year of this century
+  EXPECT_EQ(parseDate(u"01/01/50"), QDate(1950, 1, 1));    // the first of the last one
   EXPECT_FALSE(parseDate(u"31/02/2015"));
   EXPECT_FALSE(parseDate(u"__/__/____"));
   EXPECT_FALSE(parseDate(u"2015-03-05"));  // year first is not the Italian order

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "base/number.h"
 #include "base/run_error.h"
 #include "journal/journal_writer.h"
 
@@ -29,6 +28,15 @@ JournalDocument invoice22() {
   d.documentTotal = eur(12200);
   d.activity = QStringLiteral("1");
   return d;
+}
+
+// invoice22()'s document record, field by field.
+std::string invoice22Record() {
+  return "    12" "05/03/2015" + sp(7) + sp(3) + "22" "00" "00" "00" "00" +
+         "        22,00" + Z + Z + Z + Z +              // taxes
+         "       100,00" + Z + Z + Z + Z +              // taxables
+         "       100,00" + "        22,00" + sp(26) + Z + Z + Z + Z + Z + "       122,00" + Z + sp(7) + "1" + sp(3) +
+         sp(12) + "N" + sp(7) + Z + sp(91);
 }
 
 }  // namespace
@@ -118,12 +126,7 @@ TEST(JournalDocumentRecord, LayoutCases) {
 
   const std::string tail5Zero = Z + Z + Z + Z + Z;
   const DocumentCase cases[] = {
-      {"one group", one,
-       "    12" "05/03/2015" + sp(7) + sp(3) + "22" "00" "00" "00" "00" +
-           "        22,00" + Z + Z + Z + Z +              // taxes
-           "       100,00" + Z + Z + Z + Z +              // taxables
-           "       100,00" + "        22,00" + sp(26) + tail5Zero + "       122,00" + Z + sp(7) + "1" + sp(3) +
-           sp(12) + "N" + sp(7) + Z + sp(91)},
+      {"one group", one, invoice22Record()},
       {"five groups, no filler", five,
        "123456" "05/03/2015" + sp(7) + sp(3) + "22" "10" "04" "N1" "05" +
            "       220,00" "        50,00" "         1,00" "         0,00" "         1,00" +
@@ -157,24 +160,28 @@ TEST(JournalDocumentRecord, LayoutCases) {
   }
 }
 
-TEST(JournalDocumentRecord, AmountFieldIsThePatternTextRightAligned) {
-  // The writer formats amounts on its own for speed; the general formatter is the reference.
+TEST(JournalDocumentRecord, AmountFieldRoundsHalfAwayFromZeroAtTheCent) {
+  // The document total, positions 284-296, "#########0.00" right-aligned.
+  struct Case {
+    std::int64_t raw;  // 1/10000 units
+    const char* field;
+  };
+  const Case cases[] = {
+      {0, "         0,00"},
+      {49, "         0,00"},          {50, "         0,01"},
+      {-49, "         0,00"},         // rounds to zero: no sign
+      {-50, "        -0,01"},
+      {-149, "        -0,01"},        {-150, "        -0,02"},
+      {250, "         0,03"},         {-250, "        -0,03"},  // ties go away from zero, not to even
+      {10000, "         1,00"},       {12345678, "      1234,57"},
+      {-12345000, "     -1234,50"},     {1000000, "       100,00"},
+      {9999999999949, " 999999999,99"}, {-9999999999949, "-999999999,99"},
+      {9999999999950, "1000000000,00"},
+  };
   JournalDocument d = invoice22();
-  std::uint64_t v = 1;
-  for (int i = 0; i < 4000; ++i) {
-    v = v * 6364136223846793005ULL + 1442695040888963407ULL;
-    const std::int64_t raw = static_cast<std::int64_t>(v >> (i % 40 + 20)) * ((i % 2) ? 1 : -1);
-    d.documentTotal = Money::fromRaw(raw);
-    std::string text = formatNumber(d.documentTotal, "#########0.00");
-    if (text.size() > 13) continue;
-    text.insert(0, 13 - text.size(), ' ');
-    ASSERT_EQ(JournalWriter::documentRecord(d, {}).substr(283, 13), text) << raw;
-  }
-  for (std::int64_t raw : std::initializer_list<std::int64_t>{-49, -50, 49, 50, -149, -150, 0, 9999999999949, -9999999999949}) {
-    d.documentTotal = Money::fromRaw(raw);
-    std::string text = formatNumber(d.documentTotal, "#########0.00");
-    text.insert(0, 13 - text.size(), ' ');
-    EXPECT_EQ(JournalWriter::documentRecord(d, {}).substr(283, 13), text) << raw;
+  for (const Case& c : cases) {
+    d.documentTotal = Money::fromRaw(c.raw);
+    EXPECT_EQ(JournalWriter::documentRecord(d, {}).substr(283, 13), c.field) << c.raw;
   }
 }
 
@@ -294,12 +301,28 @@ TEST(JournalWriterFile, HeaderAndRecordsEndWithCrLf) {
   w.Close();
   std::ifstream in(path, std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(all.size(), (283u + 2) + 2 * (444u + 2) + 2 * (149u + 2) + (279u + 2));
-  const std::string doc = JournalWriter::documentRecord(d, {});
-  const std::string cust = JournalWriter::customerRecord(d.customer);
-  EXPECT_EQ(all.substr(283, 2), "\r\n");
-  EXPECT_EQ(all.substr(285, 446), doc + "\r\n");
-  EXPECT_EQ(all.substr(all.size() - 281), JournalWriter::counterRecord(d) + "\r\n");
-  EXPECT_EQ(all.substr(285 + 446, 151), cust + "\r\n");
+  const std::string header = "******" "05/03/2015" + sp(63) + sp(9) + sp(28) + "     0" "     0" "N 1N" "00" "A" +
+                             sp(122) + std::string(18, '0') + "000000" "00";
+  const std::string customer = "AAAAAA" + sp(30 + 11 + 16 + 30 + 25 + 5 + 2) + "N" + sp(23);
+  const std::string counter = "BBBBBB" + sp(9 * 10) + sp(2 * 10) + sp(13 * 10) + sp(3 + 10) + sp(20);
+  const std::string crlf = "\r\n";
+  EXPECT_EQ(all, header + crlf + invoice22Record() + crlf + customer + crlf + invoice22Record() + crlf + customer + crlf +
+                     counter + crlf);
   EXPECT_EQ(w.documentsWritten(), 2);
+}
+
+TEST(JournalWriterFile, CounterEntriesAreNotCheckedWhenTheirRecordIsNotWritten) {
+  const std::string path = testing::TempDir() + "journal_writer_no_counter.dat";
+  JournalWriter w;
+  w.Open(std::filesystem::path(path), {HeaderVariant::Plain}, QDate(2015, 3, 5), QStringLiteral("A"), QString());
+  JournalDocument d = invoice22();
+  d.counterEntries.assign(11, CounterEntry{QStringLiteral("5810001"), QStringLiteral("22"), eur(1)});
+  d.writeCounterRecord = false;
+  EXPECT_NO_THROW(w.WriteDocument(d));
+  w.Close();
+  EXPECT_EQ(w.documentsWritten(), 1);
+  std::ifstream in(path, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.size(), (283u + 2) + (444u + 2) + (149u + 2));
+  EXPECT_EQ(all.find("BBBBBB"), std::string::npos);
 }

@@ -128,11 +128,7 @@ TEST_F(RiepilogoReportTest, PeriodOfTheDatesTheConverterFound) {
 }
 
 TEST_F(RiepilogoReportTest, ManyRowsBreakAcrossPagesWithTheHeaderOnEach) {
-  std::int64_t total = 0;
-  for (int i = 0; i < 150; ++i) {
-    addRow(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), QString(), 100, 22);
-    total += 100;
-  }
+  for (int i = 0; i < 150; ++i) addRow(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), QString(), 100, 22);
   const QString pdf = print();
   const int pages = pageCount(pdf);
   ASSERT_GE(pages, 3);
@@ -144,7 +140,6 @@ TEST_F(RiepilogoReportTest, ManyRowsBreakAcrossPagesWithTheHeaderOnEach) {
   const QString all = pdfText(pdf);
   for (int i = 0; i < 150; ++i) EXPECT_TRUE(all.contains(QStringLiteral("%1 1,00 0,22").arg(i, 3, 10, QLatin1Char('0')))) << i;
   expectInOrder(pdfText(pdf, pages), {QStringLiteral("Subtotali 150,00 33,00"), QStringLiteral("Totali 150,00 33,00")});
-  (void)total;
 }
 
 TEST_F(RiepilogoReportTest, EmbedsEveryFontItUses) {

@@ -70,7 +70,17 @@ struct Cli {
   QStringList files() const { return QDir(out).entryList(QDir::Files | QDir::Hidden); }
 };
 
-std::string today() { return QDate::currentDate().toString(s("dd/MM/yyyy")).toStdString(); }
+// The header carries the day of the run; the records are compared with that date left out,
+// so a run that starts before midnight and ends after it compares the same.
+const std::string kRunDate = "gg/mm/aaaa";
+std::vector<std::string> withoutRunDate(std::vector<std::string> records) {
+  if (!records.empty() && records[0].size() >= 16) {
+    EXPECT_TRUE(QDate::fromString(QString::fromStdString(records[0].substr(6, 10)), s("dd/MM/yyyy")).isValid())
+        << records[0];
+    records[0].replace(6, 10, kRunDate);
+  }
+  return records;
+}
 
 }  // namespace
 
@@ -87,11 +97,11 @@ TEST(SheetsCli, Excel2ConvertsEndToEnd) {
   EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
   EXPECT_EQ(r.lastLine, s("Procedura Terminata.")) << r.stderrText.toStdString();
   const std::vector<std::string> expected = {
-      headerRecord(Header::Range, today(), "1"),
+      headerRecord(Header::Range, kRunDate, "1"),
       documentRecord("1", "05/03/2015", {{"22", "22,00", "100,00"}}, "100,00", "22,00", "122,00", "F"),
       customerRecord("ROSSI", "12345678903", "", "", "", "", "", 'N'),
   };
-  EXPECT_EQ(cli.records("FT.DAT"), expected);
+  EXPECT_EQ(withoutRunDate(cli.records("FT.DAT")), expected);
   EXPECT_EQ(cli.files(), (QStringList{s("FT.DAT"), s("FT.PDF")}));
   // The chosen workbook stays stored, as the window's dialog leaves it.
   EXPECT_EQ(cli.run({s("config"), s("get"), s("StringaSQL")}).stdoutText.trimmed(), book);
@@ -109,16 +119,16 @@ TEST(SheetsCli, ExcelRunsPolivalenteOnlyWithItsOption) {
   EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
   EXPECT_EQ(r.lastLine, s("Procedura Terminata."));
   const std::vector<std::string> polivalente = {
-      headerRecord(Header::Plain, today(), "1"),
+      headerRecord(Header::Plain, kRunDate, "1"),
       documentRecord("7", "05/03/2015", {{"P2", "22,00", "100,00"}}, "100,00", "22,00", "122,00", "F"),
       customerRecord("ROSSI MARIO", "12345678903", "", "", "", "", "", 'N'),
   };
-  EXPECT_EQ(cli.records("FT.DAT"), polivalente);
+  EXPECT_EQ(withoutRunDate(cli.records("FT.DAT")), polivalente);
 
   // Without the option the same workbook is read by Ortelva, whose key column 1 is empty.
   r = cli.run({s("run"), s("EXCEL"), s("--file"), book});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
-  EXPECT_EQ(cli.records("FT.DAT"), std::vector<std::string>{headerRecord(Header::Range, today(), "1")});
+  EXPECT_EQ(withoutRunDate(cli.records("FT.DAT")), std::vector<std::string>{headerRecord(Header::Range, kRunDate, "1")});
 }
 
 TEST(SheetsCli, RowsInErrorEndWithExitOneAndOnlyTheLog) {

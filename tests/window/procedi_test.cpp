@@ -152,7 +152,8 @@ TEST_F(ProcediTest, EnterOnTheSelectionPageRunsAndEscapeCloses) {
   open();
   chosen_.reset();
   QTest::keyClick(window_.get(), Qt::Key_Return);
-  QTest::qWait(300);  // the button's click animation
+  // The default button is clicked through its animation, after the key event returns.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !chooserRows_.isEmpty(); }));
   EXPECT_EQ(chooserRows_, QStringList{"EXCEL"});
   QTest::keyClick(window_.get(), Qt::Key_Escape);
   EXPECT_FALSE(window_->isVisible());

@@ -66,13 +66,11 @@ struct PeriodCase {
   const char* to;
 };
 
+// The calendar of the previous month (year ends, leap years) is Selection's and tested there;
+// here, that the controls show it, and what they show when its year is not listed.
 TEST_F(WindowTest, DefaultPeriodIsThePreviousMonth) {
   const PeriodCase cases[] = {
-      {QDate(2025, 1, 15), "Dicembre", "2024", "01/12/2024", "31/12/2024"},
-      {QDate(2025, 1, 1), "Dicembre", "2024", "01/12/2024", "31/12/2024"},
-      {QDate(2024, 3, 10), "Febbraio", "2024", "01/02/2024", "29/02/2024"},
       {QDate(2023, 7, 31), "Giugno", "2023", "01/06/2023", "30/06/2023"},
-      {QDate(2031, 11, 2), "Ottobre", "2031", "01/10/2031", "31/10/2031"},
       {QDate(2010, 1, 5), "Dicembre", "", "01/12/2009", "31/12/2009"},
   };
   for (const PeriodCase& c : cases) {
