@@ -103,8 +103,9 @@ TEST_F(Cli, AFailedRunExitsOneWithTheFinalStatusLast) {
   EXPECT_EQ(cli(data({"config", "set", "Percorso", dir.path() + "/manca/"})).code, 0);
   const Result r = cli(data({"run", "MAESTRO PRO", "--month", "3", "--year", "2015"}));
   EXPECT_EQ(r.code, 1);
-  EXPECT_FALSE(r.lastErrLine().isEmpty());
-  EXPECT_NE(r.lastErrLine(), "Procedura Terminata.");
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Archivio \"Velt\" non configurato: aggiungerlo nella pagina Archivi.")))
+      << r.err.toStdString();
+  EXPECT_EQ(r.lastErrLine(), "Procedura interrotta.");
   EXPECT_EQ(cli(data({"config", "get", "Modello"})).out, "MAESTRO PRO\n");  // choosing a type stores it
 }
 
