@@ -129,11 +129,11 @@ JournalDocument buildDocument(SalesRun& run, const StagedInvoice& inv, const QSt
   const QString ref = QStringLiteral("%1 (%2)").arg(doc.number, inv.fileXml);
   for (const StagedVat& row : inv.vat) {
     const QString code = run.vatCode(row.civa, VatFallback::TwoDigitKey, ref);
-    const VatGroup group{code, row.importo, row.totale};
+    const VatGroup group{code, row.importo, row.imposta};
     doc.vatGroups.push_back(group);
     run.addToRiepilogo({group}, sign, row.flag);
     doc.taxableTotal += row.importo;
-    doc.taxTotal += row.totale;
+    doc.taxTotal += row.imposta;
     if (ordinaria) {
       const RaccordoRow* raccordo = run.raccordo(row.civa);
       doc.counterEntries.push_back(CounterEntry{raccordo ? raccordo->partita : QString(), code, row.importo});

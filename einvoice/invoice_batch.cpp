@@ -21,7 +21,7 @@ QString duplicateReportHead() {
 
 bool hasMixedIssuers(const std::vector<StagedInvoice>& invoices) {
   for (const StagedInvoice& inv : invoices) {
-    if (inv.cessionario != invoices.front().cessionario) return true;
+    if (inv.issuerId != invoices.front().issuerId) return true;
   }
   return false;
 }

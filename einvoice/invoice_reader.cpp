@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include <libxml/tree.h>
-
 #include "base/number.h"
 #include "base/run_error.h"
 
@@ -93,7 +91,7 @@ QDate isoDate(QStringView v) {
 
 // The values shared by every invoice of a file: issuer and customer.
 struct Parties {
-  QString cessionario, codFisc, cliente, indirizzo, cap, citta, prov;
+  QString issuerId, codFisc, cliente, indirizzo, cap, citta, prov;
 };
 
 class Walker {
@@ -168,7 +166,7 @@ class Walker {
         throw RunError(where + QStringLiteral(": il numero della fattura \"%1\" non contiene cifre.").arg(numeroText_[i]));
       }
       if (!inv.dataFat.isValid()) throw RunError(where + QStringLiteral(": data della fattura mancante."));
-      inv.cessionario = parties_.cessionario;
+      inv.issuerId = parties_.issuerId;
       inv.codFisc = parties_.codFisc;
       inv.cliente = parties_.cliente;
       inv.indirizzo = parties_.indirizzo;
@@ -179,7 +177,7 @@ class Walker {
       // summary blocks add up to, not zero.
       if (!totaleRead_[i]) {
         Money sum;
-        for (const StagedVat& v : inv.vat) sum += v.importo + v.totale;
+        for (const StagedVat& v : inv.vat) sum += v.importo + v.imposta;
         inv.totale = sum;
       }
     }
@@ -213,10 +211,10 @@ struct Rule {
 
 const std::array<Rule, 21> kRules{{
     {u"IdCodice", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().codFisc = v; }},
-    {u"IdCodice", Section::Fornitore, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cessionario = v; }},
+    {u"IdCodice", Section::Fornitore, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().issuerId = v; }},
     {u"CodiceFiscale", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().codFisc = v; }},
     {u"CodiceFiscale", Section::Fornitore, false,
-     [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cessionario = v; }},
+     [](Walker& w, const NodeEntry&, const QString& v) { w.parties().issuerId = v; }},
     {u"Denominazione", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cliente = v; }},
     {u"Nome", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cliente = v; }},
     {u"Cognome", Section::Cliente, false,
@@ -257,7 +255,7 @@ const std::array<Rule, 21> kRules{{
      }},
     {u"Imposta", Section::Riepilogo, false,
      [](Walker& w, const NodeEntry& e, const QString& v) {
-       if (StagedVat* vat = w.vat()) vat->totale = w.amount(e, v);
+       if (StagedVat* vat = w.vat()) vat->imposta = w.amount(e, v);
      }},
     {u"EsigibilitaIVA", Section::Riepilogo, false,
      [](Walker& w, const NodeEntry&, const QString& v) {

@@ -16,7 +16,7 @@ namespace creavelt {
 struct StagedVat {
   QString civa;                         // "22", "04", "00", or the nature code as written ("N4")
   Money importo;                        // ImponibileImporto
-  Money totale;                         // Imposta
+  Money imposta;                        // Imposta: the tax of the block
   QString flag = QStringLiteral("I");   // EsigibilitaIVA of the block
 };
 
@@ -27,7 +27,7 @@ struct StagedInvoice {
   QString numFat;              // PulisciNumero of Numero, as a whole number ("0123" reads 123)
   QDate dataFat;
   QString tipoDoc;
-  QString cessionario;         // the issuer's identifier
+  QString issuerId;            // the issuer's identifier (CedentePrestatore)
   QString codFisc;             // the customer's identifier
   QString cliente;
   QString indirizzo;

@@ -5,7 +5,6 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
-#include <libxml/tree.h>
 
 #include "base/run_error.h"
 
@@ -19,82 +18,12 @@ QString qualifiedName(const xmlChar* prefix, const xmlChar* name) {
   return fromXml(name);
 }
 
-// The text of an element that holds only text (CDATA included); false when it holds an
-// element or nothing at all.
-bool textOnly(const xmlNode* element, QString& text) {
-  bool any = false;
-  for (const xmlNode* c = element->children; c; c = c->next) {
-    if (c->type == XML_ELEMENT_NODE) return false;
-    if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
-      text += fromXml(c->content);
-      any = true;
-    }
-  }
-  return any;
-}
-
-QString attributeValue(const xmlAttr* attr) {
-  QString value;
-  for (const xmlNode* c = attr->children; c; c = c->next) {
-    if (c->content) value += fromXml(c->content);
-  }
-  return value;
-}
-
 // The first error of a parse: later ones are usually its consequences ("premature end").
 struct FirstError {
   bool set = false;
   int line = 0;
   QString message;
 };
-
-void keepFirstError(void* userData, xmlErrorPtr error) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
-  auto* first = static_cast<FirstError*>(ctxt->_private);
-  if (!first || first->set || !error || error->level < XML_ERR_ERROR) return;
-  first->set = true;
-  first->line = error->line;
-  first->message = error->message ? QString::fromUtf8(error->message).trimmed() : QString();
-}
-
-void addAttributes(const xmlNode* element, int depth, NodeList& list) {
-  // Namespace declarations are attributes as written in the file; libxml2 keeps them apart.
-  for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
-    NodeEntry a;
-    a.name = ns->prefix ? QStringLiteral("xmlns:") + fromXml(ns->prefix) : QStringLiteral("xmlns");
-    a.text = fromXml(ns->href);
-    a.depth = depth;
-    a.attribute = true;
-    list.push_back(std::move(a));
-  }
-  for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
-    NodeEntry a;
-    a.name = qualifiedName(attr->ns ? attr->ns->prefix : nullptr, attr->name);
-    a.text = attributeValue(attr);
-    a.depth = depth;
-    a.attribute = true;
-    list.push_back(std::move(a));
-  }
-}
-
-}  // namespace
-
-QString NodeEntry::display() const {
-  if (attribute) return u'[' + name + QStringLiteral(" = \"") + text + QStringLiteral("\"]");
-  if (hasText) return name + QStringLiteral(" = ") + text;
-  return name;
-}
-
-XmlParser::XmlParser() : ctxt_(xmlNewParserCtxt()) {
-  if (!ctxt_) throw RunError(QStringLiteral("Memoria insufficiente per leggere i file XML."));
-}
-
-XmlParser::~XmlParser() {
-  xmlFreeParserCtxt(ctxt_);
-  if (push_) xmlFreeParserCtxt(push_);
-}
-
-namespace {
 
 // What the parser's events build: the entries, and the element being read.
 struct StreamState {
@@ -169,6 +98,12 @@ void onError(void* ctx, xmlErrorPtr error) {
 
 }  // namespace
 
+XmlParser::XmlParser() = default;
+
+XmlParser::~XmlParser() {
+  if (push_) xmlFreeParserCtxt(push_);
+}
+
 void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, NodeList& list) {
   if (!push_) {
     xmlSAXHandler sax;
@@ -211,33 +146,6 @@ void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, Node
   }
 }
 
-XmlDocument XmlParser::parse(const QByteArray& bytes, const QString& label) {
-  FirstError first;
-  ctxt_->_private = &first;
-  ctxt_->sax->serror = keepFirstError;
-  // No XML_PARSE_NOENT and no DTD loading: entities stay unexpanded and nothing outside the
-  // file is read; NONET forbids the network outright. Indentation between elements is
-  // not kept (an element's own text, blank or not, is).
-  xmlDoc* doc = xmlCtxtReadMemory(ctxt_, bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
-                                      XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
-  ctxt_->_private = nullptr;
-  if (!doc || !ctxt_->wellFormed) {
-    const xmlError* err = xmlCtxtGetLastError(ctxt_);
-    const QString message = first.set ? first.message
-                            : err && err->message ? QString::fromUtf8(err->message).trimmed()
-                                                  : QStringLiteral("documento non leggibile");
-    const int line = first.set ? first.line : err ? err->line : 0;
-    if (doc) xmlFreeDoc(doc);
-    throw RunError(QStringLiteral("%1: XML non valido alla riga %2: %3").arg(label).arg(line).arg(message));
-  }
-  if (!xmlDocGetRootElement(doc)) {
-    xmlFreeDoc(doc);
-    throw RunError(QStringLiteral("%1: XML senza elemento radice.").arg(label));
-  }
-  return XmlDocument(doc);
-}
-
 QString XmlParser::name(const xmlChar* prefix, const xmlChar* localName) {
   if (prefix && *prefix) return qualifiedName(prefix, localName);
   RecentName& slot = recent_[(reinterpret_cast<quintptr>(localName) >> 3) & 255];
@@ -247,52 +155,6 @@ QString XmlParser::name(const xmlChar* prefix, const xmlChar* localName) {
   slot.key = localName;
   slot.name = *it;
   return slot.name;
-}
-
-void XmlParser::flatten(const XmlDocument& doc, NodeList& list) { add(doc.root(), 0, list); }
-
-void XmlParser::add(const xmlNode* element, int depth, NodeList& list) {
-  NodeEntry& entry = list.emplace_back();
-  entry.name = name(element->ns ? element->ns->prefix : nullptr, element->name);
-  entry.depth = depth;
-  entry.hasText = textOnly(element, entry.text);
-  addAttributes(element, depth, list);
-  for (const xmlNode* c = element->children; c; c = c->next) {
-    if (c->type == XML_ELEMENT_NODE) add(c, depth + 1, list);
-  }
-}
-
-XmlDocument XmlDocument::parse(const QByteArray& bytes, const QString& label) {
-  XmlParser parser;
-  return parser.parse(bytes, label);
-}
-
-XmlDocument::XmlDocument(XmlDocument&& other) noexcept : doc_(other.doc_) { other.doc_ = nullptr; }
-
-XmlDocument::~XmlDocument() {
-  if (doc_) xmlFreeDoc(doc_);
-}
-
-xmlNode* XmlDocument::root() const { return xmlDocGetRootElement(doc_); }
-
-void DomToTree(const xmlNode* element, int depth, NodeList& list) {
-  NodeEntry entry;
-  entry.name = qualifiedName(element->ns ? element->ns->prefix : nullptr, element->name);
-  entry.depth = depth;
-  entry.hasText = textOnly(element, entry.text);
-  list.push_back(std::move(entry));
-
-  addAttributes(element, depth, list);
-  for (const xmlNode* c = element->children; c; c = c->next) {
-    if (c->type == XML_ELEMENT_NODE) DomToTree(c, depth + 1, list);
-  }
-}
-
-QStringList nodeListTexts(const NodeList& list) {
-  QStringList out;
-  out.reserve(static_cast<qsizetype>(list.size()));
-  for (const NodeEntry& e : list) out << e.display();
-  return out;
 }
 
 }  // namespace creavelt

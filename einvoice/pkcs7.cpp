@@ -8,8 +8,6 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 
-#include <QFile>
-
 namespace creavelt {
 namespace {
 
@@ -110,12 +108,6 @@ void TPKCS7::reset() {
   p7_ = nullptr;
 }
 
-void TPKCS7::Open(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw EOpenSSL(QStringLiteral("Unable to create a file handle."));
-  OpenBytes(file.readAll());
-}
-
 void TPKCS7::OpenBytes(const QByteArray& bytes) {
   reset();
   ERR_clear_error();
@@ -132,14 +124,6 @@ void TPKCS7::OpenBytes(const QByteArray& bytes) {
   }
   if (!p7_) throw EOpenSSL(QStringLiteral("Unable to read PKCS7 file"));
   ERR_clear_error();  // the formats tried before the right one leave their errors behind
-}
-
-int TPKCS7::certificateCount() const {
-  if (!p7_) return 0;
-  STACK_OF(X509)* certs = nullptr;
-  if (PKCS7_type_is_signed(p7_)) certs = p7_->d.sign->cert;
-  else if (PKCS7_type_is_signedAndEnveloped(p7_)) certs = p7_->d.signed_and_enveloped->cert;
-  return certs ? sk_X509_num(certs) : 0;
 }
 
 QByteArray TPKCS7::Content() const {
@@ -175,14 +159,6 @@ QByteArray TPKCS7::Content() const {
   return out;
 }
 
-void TPKCS7::SaveContent(const QString& path) const {
-  const QByteArray content = Content();
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size()) {
-    throw EOpenSSL(QStringLiteral("Error creating output file."));
-  }
-}
-
 namespace {
 
 // The content of one envelope: the quick walk over DER/BER (raw or as base64 text) first,
@@ -201,12 +177,6 @@ QByteArray contentOf(const QByteArray& bytes) {
 }
 
 }  // namespace
-
-QByteArray ExtractPKCS7File(const QString& sourcePath) {
-  QFile file(sourcePath);
-  if (!file.open(QIODevice::ReadOnly)) throw EOpenSSL(QStringLiteral("Unable to create a file handle."));
-  return ExtractPKCS7Content(file.readAll());
-}
 
 QByteArray ExtractPKCS7Content(const QByteArray& signedFile) {
   QByteArray content = contentOf(signedFile);

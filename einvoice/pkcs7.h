@@ -50,20 +50,14 @@ class TPKCS7 {
   TPKCS7(const TPKCS7&) = delete;
   TPKCS7& operator=(const TPKCS7&) = delete;
 
-  // Reads a signed file. In Auto format it tries DER (BER with indefinite lengths included),
-  // then PEM, then S/MIME, and finally base64 text without armour holding DER: signed
-  // invoices are often passed around in that last form. Throws EOpenSSL.
-  void Open(const QString& path);
+  // Reads a signed file's bytes. In Auto format it tries DER (BER with indefinite lengths
+  // included), then PEM, then S/MIME, and finally base64 text without armour holding DER:
+  // signed invoices are often passed around in that last form. Throws EOpenSSL.
   void OpenBytes(const QByteArray& bytes);
 
   // The signed content, in memory. Throws EOpenSSL ("No PKCS7 content.", "Wrong PKCS7
   // format.", "PKCS7 has no content.", "No signature data.").
   QByteArray Content() const;
-  // The signed content written to `path` ("Error creating output file." when it cannot).
-  void SaveContent(const QString& path) const;
-
-  // Signer certificates carried by a signed structure (0 for other types).
-  int certificateCount() const;
 
  private:
   void reset();
@@ -75,8 +69,6 @@ class TPKCS7 {
 // The content of a signed file, read into memory: nothing is written beside the source, so
 // a folder holding both X.xml and X.xml.p7m keeps its X.xml, and a read-only folder works.
 // A content that is itself a signed envelope (a file signed twice) is opened in turn.
-QByteArray ExtractPKCS7File(const QString& sourcePath);
-// The same over the signed file's bytes.
 QByteArray ExtractPKCS7Content(const QByteArray& signedFile);
 
 }  // namespace creavelt

@@ -169,24 +169,19 @@ TEST_F(FattSdiTest, RealFolderWithSignedInvoiceWithholdingSplitPaymentAndAReceip
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
-TEST_F(FattSdiTest, OfficialInvoiceSignedInEveryFormGivesTheSameRecords) {
+// The forms of a signed file are the envelope reader's cases; here: a signed file named in
+// capitals is listed, opened and converted like the plain invoice.
+TEST_F(FattSdiTest, OfficialInvoiceSignedWithACapitalExtension) {
   const std::string record = R("123", 6) + "18/01/2017" + sp(7) + "   " + "2000000000" + amt("1,10") + kZero + kZero +
                              kZero + kZero + amt("5,00") + kZero + kZero + kZero + kZero + amt("5,00") + amt("1,10") +
                              sp(26) + kZero + kZero + kZero + kZero + kZero + amt("6,10") + kZero + sp(7) + "1" +
                              sp(3) + sp(12) + "N" + sp(7) + kZero + sp(91);
   const std::string customer = "AAAAAA" + L("AMMINISTRAZIONE BETA", 30) + "09876543210" + sp(16) +
                                L("VIA TORINO 38-B", 30) + L("ROMA", 25) + "00145" + "RM" + "N" + sp(23);
-  const QByteArray xml = readAll(dataFile(QStringLiteral("IT01234567890_FPA01.xml")));
-  for (SignedForm form : {SignedForm::DER, SignedForm::PEM, SignedForm::Base64}) {
-    QDir(folder()).removeRecursively();
-    QDir().mkpath(folder());
-    put(QStringLiteral("IT01234567890_FPA01.XML.P7M"), signer().sign(xml, form));
-    ASSERT_TRUE(run().succeeded) << int(form);
-    const std::vector<std::string> records = ftDat();
-    ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[1], record) << int(form);
-    EXPECT_EQ(records[2], customer) << int(form);
-  }
+  put(QStringLiteral("IT01234567890_FPA01.XML.P7M"),
+      signer().sign(readAll(dataFile(QStringLiteral("IT01234567890_FPA01.xml"))), SignedForm::PEM));
+  ASSERT_TRUE(run().succeeded) << (sink_.messages.empty() ? "" : sink_.messages.back().text.toStdString());
+  EXPECT_EQ(ftDat(), (std::vector<std::string>{kHeader, record, customer, kBareCounter}));
 }
 
 TEST_F(FattSdiTest, RepeatedNumbersStopTheRunWithTheReport) {
@@ -289,7 +284,39 @@ TEST_F(FattSdiTest, WithholdingOfFortyWithTwoVatBlocks) {
   EXPECT_EQ(riepilogo(), (QStringList{"10|I|100|10", "20|I|100|22"}));
 }
 
-TEST_F(FattSdiTest, CustomerIdentifiersNumbersAndCounterEntries) {
+TEST_F(FattSdiTest, CustomerIdentifierIsAVatNumberOrAFiscalCode) {
+  struct Case {
+    const char* idCodice;       // IdFiscaleIVA/IdCodice, "" absent
+    const char* codiceFiscale;  // CodiceFiscale, "" absent
+    std::string fields;         // VAT number (11) and fiscal code (16) of the customer record
+    char person;
+  };
+  const Case cases[] = {
+      {"01234567890", "", "01234567890" + sp(16), 'N'},                // a company's VAT number
+      {"", "RSSMRA80A01H501U", sp(11) + "RSSMRA80A01H501U", 'S'},      // a person's fiscal code
+      {"12345678903", "", "12345678903" + sp(16), 'N'},                // 11 digits not beginning with 0
+      {"", "123456789012", sp(11) + L("123456789012", 16), 'N'},       // 12 digits: no VAT number
+      {"", "0123456789", "0123456789" + sp(17), 'N'},                  // beginning with 0
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    InvoiceSpec s;
+    s.customerIdCodice = QString::fromLatin1(c.idCodice);
+    s.customerCodiceFiscale = QString::fromLatin1(c.codiceFiscale);
+    s.numero = QString::number(++n);
+    put(QStringLiteral("%1.xml").arg(n), invoiceXml(s));
+  }
+  ASSERT_TRUE(run().succeeded) << (sink_.messages.empty() ? "" : sink_.messages.back().text.toStdString());
+  const std::vector<std::string> records = ftDat();
+  ASSERT_EQ(records.size(), 1u + 3u * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& customer = records[2 + 3 * i];
+    EXPECT_EQ(customer.substr(36, 27), cases[i].fields) << cases[i].idCodice << cases[i].codiceFiscale;
+    EXPECT_EQ(customer[125], cases[i].person) << cases[i].idCodice << cases[i].codiceFiscale;
+  }
+}
+
+TEST_F(FattSdiTest, NumbersAndCounterEntries) {
   InvoiceSpec company;
   company.customerIdCodice = QStringLiteral("01234567890");
   company.customerCodiceFiscale.clear();
@@ -301,30 +328,19 @@ TEST_F(FattSdiTest, CustomerIdentifiersNumbersAndCounterEntries) {
   person.numero = QStringLiteral("FT/2015/7");
   person.data = QStringLiteral("2015-03-06");
   put(QStringLiteral("b.xml"), invoiceXml(person));
-  InvoiceSpec vatOnly;  // a VAT number that does not begin with 0
-  vatOnly.customerIdCodice = QStringLiteral("12345678903");
-  vatOnly.customerCodiceFiscale.clear();
-  vatOnly.numero = QStringLiteral("8");
-  vatOnly.data = QStringLiteral("2015-03-07");
-  put(QStringLiteral("c.xml"), invoiceXml(vatOnly));
 
   ASSERT_TRUE(run(true).succeeded);
   const std::vector<std::string> records = ftDat();
-  ASSERT_EQ(records.size(), 10u);
+  ASSERT_EQ(records.size(), 7u);
+  // The last six digits of a longer number.
   EXPECT_EQ(records[1].substr(0, 6), "234567");
   EXPECT_EQ(records[1].substr(26, 10), "20N4000000");
-  EXPECT_EQ(records[2].substr(36, 27), "01234567890" + sp(16));
-  EXPECT_EQ(records[2][125], 'N');
   EXPECT_EQ(records[2].substr(6, 30), L("BETA SRL", 30));
   // Contabilità Ordinaria: one entry per summary block, the nature without Raccordo row.
   EXPECT_EQ(records[3], "BBBBBB" + L("580001", 9) + sp(9) + sp(72) + "20" + "N4" + sp(16) + amt("100,00") +
                             amt("50,00") + sp(13 * 8) + sp(13) + sp(20));
   EXPECT_EQ(records[4].substr(0, 6), R("2015", 6));
   EXPECT_EQ(records[5].substr(6, 30), L("ROSSI MARIO", 30));
-  EXPECT_EQ(records[5].substr(36, 27), sp(11) + L("RSSMRA80A01H501U", 16));
-  EXPECT_EQ(records[5][125], 'S');
-  EXPECT_EQ(records[8].substr(36, 27), "12345678903" + sp(16));
-  EXPECT_EQ(records[8][125], 'N');
 }
 
 TEST_F(FattSdiTest, DatesWithATimeZoneKeepTheDayAsWritten) {

@@ -16,7 +16,8 @@ using testing::invoiceXml;
 using testing::readAll;
 using testing::SummaryBlock;
 
-Money money(const char* text) { return *parseNumber(QString::fromLatin1(text), DecimalStyle::Dot); }
+// An amount written as cents.
+Money cents(std::int64_t value) { return Money::fromCents(value); }
 
 ParsedFile parseFixture(const char* name) {
   return ParseXML(readAll(dataFile(QString::fromLatin1(name))), QString::fromLatin1(name), 3);
@@ -37,23 +38,35 @@ QString errorOf(const QByteArray& xml) {
   return QStringLiteral("no error");
 }
 
+// The node list as "depth name", "depth name = text" and "depth @name = value" lines.
+QStringList entries(const NodeList& list) {
+  QStringList out;
+  for (const NodeEntry& e : list) {
+    QString line = QString::number(e.depth) + u' ' + (e.attribute ? QStringLiteral("@") : QString()) + e.name;
+    if (e.attribute || e.hasText) line += QStringLiteral(" = ") + e.text;
+    out << line;
+  }
+  return out;
+}
+
+QStringList nodeList(const QByteArray& xml) {
+  XmlParser parser;
+  NodeList list;
+  parser.readNodeList(xml, QStringLiteral("t"), list);
+  return entries(list);
+}
+
 TEST(NodeList, EntriesInDocumentOrderWithAttributesAndTextOnlyElements) {
   const QByteArray xml =
-      "<?xml version=\"1.0\"?>\n<!-- c --><p:R xmlns:p=\"urn:x\" a=\"1\"><?pi x?>\n"
-      "  <B><C>uno</C><!-- note --><D/><E k='v'>due</E></B>\n  <p:F>tre<![CDATA[ & quattro]]></p:F>\n</p:R>";
-  const XmlDocument doc = XmlDocument::parse(xml, QStringLiteral("t"));
-  NodeList list;
-  DomToTree(doc.root(), 0, list);
-  EXPECT_EQ(nodeListTexts(list),
-            (QStringList{"p:R", "[xmlns:p = \"urn:x\"]", "[a = \"1\"]", "B", "C = uno", "D", "E = due", "[k = \"v\"]",
-                         "p:F = tre & quattro"}));
-  EXPECT_EQ(list[3].depth, 1);
-  // Indentation between elements gets no entry; an element's own blank text is its text.
-  const XmlDocument blank = XmlDocument::parse("<a>\n  <b> </b>\n  <c>\n  </c>\n</a>", QStringLiteral("t"));
-  NodeList blanks;
-  DomToTree(blank.root(), 0, blanks);
-  EXPECT_EQ(nodeListTexts(blanks), (QStringList{"a", "b =  ", "c = \n  "}));
-  EXPECT_EQ(list[4].depth, 2);
+      "<?xml version=\"1.0\"?>\n<!-- c --><p:R xmlns:p=\"urn:x\" a=\"1\"><?pi x?>\n  <B><C>uno</C><!-- n --><D/>"
+      "<E k='v'>due</E></B>\n  <p:F>tre<![CDATA[ & quattro]]></p:F><G>x<H/>y</G><I> </I><J>&amp;&#65;</J>\n</p:R>";
+  // Comments, processing instructions and the indentation between elements get no entry;
+  // an element with text and elements (G) has no text.
+  EXPECT_EQ(nodeList(xml), (QStringList{"0 p:R", "0 @xmlns:p = urn:x", "0 @a = 1", "1 B", "2 C = uno", "2 D",
+                                        "2 E = due", "2 @k = v", "1 p:F = tre & quattro", "1 G", "2 H", "1 I =  ",
+                                        "1 J = &A"}));
+  // An element's own blank text is its text.
+  EXPECT_EQ(nodeList("<a>\n  <b> </b>\n  <c>\n  </c>\n</a>"), (QStringList{"0 a", "1 b =  ", "1 c = \n  "}));
 }
 
 TEST(NodeList, DeclaredEncodingsAndByteOrderMark) {
@@ -66,38 +79,11 @@ TEST(NodeList, DeclaredEncodingsAndByteOrderMark) {
     const QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>Caff\u00E8 Societ\u00E0</a>");
     return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
   }();
-  for (const QByteArray& bytes : {cp1252, latin1, utf8bom, utf16}) {
-    const XmlDocument doc = XmlDocument::parse(bytes, QStringLiteral("t"));
-    NodeList list;
-    DomToTree(doc.root(), 0, list);
-    EXPECT_EQ(list.at(0).display(), QStringLiteral("a = Caff\u00E8 Societ\u00E0"));
-    XmlParser parser;
-    NodeList streamed;
-    parser.readNodeList(bytes, QStringLiteral("t"), streamed);
-    EXPECT_EQ(nodeListTexts(streamed), nodeListTexts(list));
-  }
-}
-
-// The converter reads the node list from the parser's events; it must be the list the
-// element tree gives, entry for entry and depth for depth.
-TEST(NodeList, StreamedListEqualsTheTreeFlattened) {
-  std::vector<QByteArray> documents;
-  for (const char* name : {"IT01234567890_FPA01.xml", "IT01234567890_FPR03.xml", "IT01234567890_FPR03_BOM.xml",
-                           "IT02182030391_32.xml", "receipt_RC.xml"}) {
-    documents.push_back(readAll(dataFile(QString::fromLatin1(name))));
-  }
-  documents.push_back(
-      "<?xml version=\"1.0\"?>\n<!-- c --><p:R xmlns:p=\"urn:x\" a=\"1\"><?pi x?>\n  <B><C>uno</C><!-- n --><D/>"
-      "<E k='v'>due</E></B>\n  <p:F>tre<![CDATA[ & quattro]]></p:F><G>x<H/>y</G><I> </I><J>&amp;&#65;</J>\n</p:R>");
   XmlParser parser;  // one parser for every document, as over a folder
-  for (const QByteArray& bytes : documents) {
-    const XmlDocument doc = XmlDocument::parse(bytes, QStringLiteral("t"));
-    NodeList tree;
-    DomToTree(doc.root(), 0, tree);
-    NodeList streamed;
-    parser.readNodeList(bytes, QStringLiteral("t"), streamed);
-    ASSERT_EQ(nodeListTexts(streamed), nodeListTexts(tree));
-    for (std::size_t i = 0; i < tree.size(); ++i) EXPECT_EQ(streamed[i].depth, tree[i].depth) << i;
+  for (const QByteArray& bytes : {cp1252, latin1, utf8bom, utf16, cp1252}) {
+    NodeList list;
+    parser.readNodeList(bytes, QStringLiteral("t"), list);
+    EXPECT_EQ(entries(list), QStringList{QStringLiteral("0 a = Caff\u00E8 Societ\u00E0")});
   }
 }
 
@@ -119,7 +105,7 @@ TEST(ParseXML, OfficialOrdinaryInvoice) {
   // DatiContratto carries a Data of its own (2016-09-01): it is not the invoice date.
   EXPECT_EQ(inv.dataFat, QDate(2017, 1, 18));
   EXPECT_EQ(inv.tipoDoc, QStringLiteral("TD01"));
-  EXPECT_EQ(inv.cessionario, QStringLiteral("01234567890"));
+  EXPECT_EQ(inv.issuerId, QStringLiteral("01234567890"));
   EXPECT_EQ(inv.codFisc, QStringLiteral("09876543210"));
   EXPECT_EQ(inv.cliente, QStringLiteral("AMMINISTRAZIONE BETA"));
   EXPECT_EQ(inv.indirizzo, QStringLiteral("VIA TORINO 38-B"));
@@ -129,11 +115,11 @@ TEST(ParseXML, OfficialOrdinaryInvoice) {
   EXPECT_EQ(inv.esigibilita, QStringLiteral("I"));
   EXPECT_TRUE(inv.ritenuta.isZero());
   // No ImportoTotaleDocumento: the total is what the summary blocks add up to.
-  EXPECT_EQ(inv.totale, money("6.10"));
+  EXPECT_EQ(inv.totale, cents(610));
   ASSERT_EQ(inv.vat.size(), 1u);
   EXPECT_EQ(inv.vat[0].civa, QStringLiteral("22"));
-  EXPECT_EQ(inv.vat[0].importo, money("5.00"));
-  EXPECT_EQ(inv.vat[0].totale, money("1.10"));
+  EXPECT_EQ(inv.vat[0].importo, cents(500));
+  EXPECT_EQ(inv.vat[0].imposta, cents(110));
   EXPECT_EQ(inv.vat[0].flag, QStringLiteral("I"));
 }
 
@@ -142,12 +128,12 @@ TEST(ParseXML, SeveralBodiesAreSeveralInvoicesOfOneFile) {
   ASSERT_EQ(f.invoices.size(), 2u);
   EXPECT_EQ(f.invoices[0].numFat, QStringLiteral("123"));
   EXPECT_EQ(f.invoices[0].dataFat, QDate(2014, 12, 18));
-  EXPECT_EQ(f.invoices[0].totale, money("32.95"));
+  EXPECT_EQ(f.invoices[0].totale, cents(3295));
   EXPECT_EQ(f.invoices[1].numFat, QStringLiteral("456"));
   EXPECT_EQ(f.invoices[1].dataFat, QDate(2014, 12, 20));
-  EXPECT_EQ(f.invoices[1].totale, money("2440.00"));
+  EXPECT_EQ(f.invoices[1].totale, cents(244000));
   ASSERT_EQ(f.invoices[1].vat.size(), 1u);
-  EXPECT_EQ(f.invoices[1].vat[0].importo, money("2000.00"));
+  EXPECT_EQ(f.invoices[1].vat[0].importo, cents(200000));
   for (const StagedInvoice& inv : f.invoices) {
     EXPECT_EQ(inv.rif, 3);
     EXPECT_EQ(inv.fileXml, QStringLiteral("IT01234567890_FPR03.xml"));
@@ -161,17 +147,17 @@ TEST(ParseXML, WithholdingSplitPaymentAndIssuerFiscalCode) {
   ASSERT_EQ(f.invoices.size(), 2u);
   const StagedInvoice& inv = f.invoices[0];
   // IdCodice 12345678901 then CodiceFiscale 02182030391: the fiscal code stays.
-  EXPECT_EQ(inv.cessionario, QStringLiteral("02182030391"));
+  EXPECT_EQ(inv.issuerId, QStringLiteral("02182030391"));
   EXPECT_EQ(inv.codFisc, QStringLiteral("01180680397"));
   EXPECT_EQ(inv.tipoDoc, QStringLiteral("TD06"));
   // DatiFattureCollegate, DatiContratto and the others carry Data 2017-02-28.
   EXPECT_EQ(inv.dataFat, QDate(2017, 1, 27));
-  EXPECT_EQ(inv.ritenuta, money("27.55"));
-  EXPECT_EQ(inv.totale, money("174.80"));
+  EXPECT_EQ(inv.ritenuta, cents(2755));
+  EXPECT_EQ(inv.totale, cents(17480));
   EXPECT_EQ(inv.esigibilita, QStringLiteral("S"));
   ASSERT_EQ(inv.vat.size(), 1u);
   EXPECT_EQ(inv.vat[0].flag, QStringLiteral("S"));
-  EXPECT_EQ(inv.vat[0].importo, money("143.28"));
+  EXPECT_EQ(inv.vat[0].importo, cents(14328));
   EXPECT_EQ(f.invoices[1].numFat, QStringLiteral("4"));
 }
 
@@ -195,8 +181,10 @@ TEST(ParseXML, CustomerNameAndIdentifier) {
 }
 
 TEST(ParseXML, NumbersDropNonDigitsAndLeadingZeros) {
+  // Which run of digits is taken is PulisciNumero's; here: the element's text is trimmed and
+  // the number loses its leading zeros.
   const std::pair<const char*, const char*> cases[] = {
-      {"FT/2015/123", "2015"}, {"123/A", "123"}, {"A-12", "12"}, {" 0042 ", "42"}, {"1234567", "1234567"}, {"0", "0"}};
+      {" 0042 ", "42"}, {"FT/007", "7"}, {"1234567", "1234567"}, {"0", "0"}, {"000", "0"}};
   for (const auto& [numero, numFat] : cases) {
     InvoiceSpec s;
     s.numero = QString::fromLatin1(numero);
@@ -224,7 +212,7 @@ TEST(ParseXML, EverySummaryBlockIsOneRowWithItsOwnLiability) {
   s.riepilogo = {{"22.00", "", "1234.56", "271.60", "D"}, {"10.00", "", "10.00", "1.00", "I"}, {"0.00", "N2.2", "5.00", "0.00", ""}};
   const StagedInvoice inv = parseOne(s);
   ASSERT_EQ(inv.vat.size(), 3u);
-  EXPECT_EQ(inv.vat[0].importo, money("1234.56"));
+  EXPECT_EQ(inv.vat[0].importo, cents(123456));
   EXPECT_EQ(inv.vat[0].importo.raw(), 12345600);
   EXPECT_EQ(inv.vat[0].flag, QStringLiteral("D"));
   EXPECT_EQ(inv.vat[1].flag, QStringLiteral("I"));
@@ -232,7 +220,7 @@ TEST(ParseXML, EverySummaryBlockIsOneRowWithItsOwnLiability) {
   EXPECT_EQ(inv.vat[2].flag, QStringLiteral("I"));
   // The last EsigibilitaIVA read is the invoice's.
   EXPECT_EQ(inv.esigibilita, QStringLiteral("I"));
-  EXPECT_EQ(inv.totale, money("1522.16"));
+  EXPECT_EQ(inv.totale, cents(152216));
 }
 
 TEST(ParseXML, WithholdingBlocksAddUp) {
@@ -240,8 +228,8 @@ TEST(ParseXML, WithholdingBlocksAddUp) {
   s.ritenute = {QStringLiteral("30.00"), QStringLiteral("10.00")};
   s.totale = QStringLiteral("82.00");
   const StagedInvoice inv = parseOne(s);
-  EXPECT_EQ(inv.ritenuta, money("40.00"));
-  EXPECT_EQ(inv.totale, money("82.00"));
+  EXPECT_EQ(inv.ritenuta, cents(4000));
+  EXPECT_EQ(inv.totale, cents(8200));
 }
 
 TEST(ParseXML, OnlyTheEnclosingSectionCounts) {
@@ -258,7 +246,7 @@ TEST(ParseXML, OnlyTheEnclosingSectionCounts) {
   EXPECT_EQ(inv.indirizzo, QStringLiteral("Via Roma 1"));
   EXPECT_EQ(inv.citta, QStringLiteral("Roma"));
   EXPECT_EQ(inv.dataFat, QDate(2015, 3, 5));
-  EXPECT_EQ(inv.cessionario, QStringLiteral("01234567890"));
+  EXPECT_EQ(inv.issuerId, QStringLiteral("01234567890"));
 }
 
 TEST(ParseXML, NamespacePrefixedElementsDoNotMatch) {
@@ -312,16 +300,7 @@ TEST(ParseXML, ErrorsNameTheFileAndTheProblem) {
 TEST(ParseXML, ExternalEntitiesAreNeverRead) {
   const QByteArray xml =
       "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>";
-  const XmlDocument doc = XmlDocument::parse(xml, QStringLiteral("t"));
-  NodeList list;
-  DomToTree(doc.root(), 0, list);
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_TRUE(list[0].text.isEmpty());
-  XmlParser parser;
-  NodeList streamed;
-  parser.readNodeList(xml, QStringLiteral("t"), streamed);
-  ASSERT_EQ(streamed.size(), 1u);
-  EXPECT_TRUE(streamed[0].text.isEmpty());
+  EXPECT_EQ(nodeList(xml), QStringList{"0 a"});
 }
 
 }  // namespace
