@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 
 #include <QColor>
 #include <QDir>
@@ -51,47 +52,68 @@ QByteArray readInvoiceFile(const std::filesystem::path& path, const QString& nam
   return readWholeFile(path, name);
 }
 
+// A file of the folder: its name as listed and shown, and the path it is opened by.
+struct FolderFile {
+  QString name;
+  std::filesystem::path path;
+};
+
+// A file name as the user sees it. A name that is not valid in the system's encoding (a
+// folder copied from an old system) is shown with replacement characters, while the file
+// is still opened by its own bytes.
+QString displayName(const std::filesystem::path& name) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    return QString::fromUtf8(name.native());
+  } else {
+    return QString::fromStdU16String(name.u16string());
+  }
+}
+
 // The folder's files named like "*.xml*" (plain .xml and signed .xml.p7m, any letter case),
 // in alphabetical order regardless of case, as the folder list shows them. Hidden files
 // (a leading dot: the resource forks a Mac leaves beside copied files) are not listed.
-QStringList invoiceFiles(const QString& folder) {
+std::vector<FolderFile> invoiceFiles(const QString& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path dir(folder.toStdU16String());
   if (!fs::is_directory(dir, ec)) throw RunError(QStringLiteral("La cartella delle fatture %1 non esiste.").arg(folder));
-  QStringList files;
+  std::vector<FolderFile> files;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code entryError;  // an entry that cannot be examined is simply not an invoice file
     if (!it->is_regular_file(entryError)) continue;
-    const QString name = QString::fromStdU16String(it->path().filename().u16string());
-    if (!name.startsWith(u'.') && name.contains(QLatin1String(".xml"), Qt::CaseInsensitive)) files << name;
+    const QString name = displayName(it->path().filename());
+    if (!name.startsWith(u'.') && name.contains(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+      files.push_back({name, it->path()});
+    }
   }
   if (ec) {
     throw RunError(QStringLiteral("Impossibile leggere la cartella delle fatture %1: %2")
                        .arg(folder, QString::fromStdString(ec.message())));
   }
-  std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+  std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) {
+    const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+    if (c != 0) return c < 0;
+    if (a.name != b.name) return a.name < b.name;
+    return a.path.native() < b.path.native();  // two names shown alike
   });
   return files;
 }
 
 StagedFolder stageFolder(RunContext& ctx, const QString& folder) {
-  const QStringList files = invoiceFiles(folder);
+  const std::vector<FolderFile> files = invoiceFiles(folder);
   ctx.setGaugeMaximum(static_cast<int>(files.size()));
   ctx.setGaugePosition(0);
   ctx.setGaugeColor(kStagingColor);
 
   const QDir dir(folder);
   StagedFolder staged;
-  XmlParser parser;
-  for (int i = 0; i < files.size(); ++i) {
-    const QString path = dir.filePath(files[i]);
-    ctx.setStatus(QDir::toNativeSeparators(path));
-    ParsedFile parsed = ParseXML(parser, readInvoiceFile(std::filesystem::path(path.toStdU16String()), files[i]), files[i], i);
+  InvoiceParser parser;
+  for (int i = 0; i < static_cast<int>(files.size()); ++i) {
+    const FolderFile& file = files[static_cast<std::size_t>(i)];
+    ctx.setStatus(QDir::toNativeSeparators(dir.filePath(file.name)));
+    ParsedFile parsed = ParseXML(parser, readInvoiceFile(file.path, file.name), file.name, i);
     if (!parsed.isInvoice) {
-      staged.skipped << files[i];
+      staged.skipped << file.name;
     } else {
       for (StagedInvoice& inv : parsed.invoices) staged.invoices.push_back(std::move(inv));
     }

@@ -348,7 +348,7 @@ ParsedFile readNodeList(const NodeList& list, const QString& fileName, int posit
   return walker.finish(out.rootName);
 }
 
-ParsedFile ParseXML(XmlParser& parser, const QByteArray& xml, const QString& fileName, int position) {
+ParsedFile ParseXML(InvoiceParser& parser, const QByteArray& xml, const QString& fileName, int position) {
   NodeList list;
   list.reserve(256);
   parser.readNodeList(xml, QStringLiteral("File ") + fileName, list);
@@ -356,7 +356,7 @@ ParsedFile ParseXML(XmlParser& parser, const QByteArray& xml, const QString& fil
 }
 
 ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position) {
-  XmlParser parser;
+  InvoiceParser parser;
   return ParseXML(parser, xml, fileName, position);
 }
 

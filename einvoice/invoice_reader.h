@@ -52,6 +52,13 @@ struct ParsedFile {
 // non-digit after it ends it. Empty when the text has no digit.
 QString PulisciNumero(QStringView text);
 
+// The parser of a folder of invoices: the attachments' content (Attachment, often several
+// megabytes of base64) is not kept, as nothing reads it.
+class InvoiceParser : public XmlParser {
+ public:
+  InvoiceParser() : XmlParser({"Attachment"}) {}
+};
+
 // Reads one file's XML into staging rows. Sections follow the element tree: a value belongs
 // to the section of its nearest enclosing section-marker element, so the Data of a linked
 // invoice or a contract never becomes the invoice date, and a tax representative never
@@ -61,7 +68,7 @@ QString PulisciNumero(QStringView text);
 // simplified invoice format, which this reading does not cover.
 ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position);
 // The same with a parser kept for a whole folder.
-ParsedFile ParseXML(XmlParser& parser, const QByteArray& xml, const QString& fileName, int position);
+ParsedFile ParseXML(InvoiceParser& parser, const QByteArray& xml, const QString& fileName, int position);
 
 // The same over a node list already built (the reading proper).
 ParsedFile readNodeList(const NodeList& list, const QString& fileName, int position);

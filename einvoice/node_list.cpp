@@ -34,18 +34,26 @@ struct StreamState {
   bool innermostHasChild = false;   // the innermost open element has an element child
   bool anyText = false;             // text met since the innermost element started
   std::string text;                 // that text, as UTF-8
+  int textlessDepth = -1;           // depth of the open element whose text is not kept
 };
 
-StreamState* stateOf(void* ctx) { return static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
+// The state of the document being read. The parser may call back while it is being reset
+// for a document (an encoding it cannot switch to), before the state is set: such an event
+// has nowhere to go, and the failure shows in the context's well-formedness and last error.
+StreamState* stateOf(void* ctx) {
+  return ctx ? static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private) : nullptr;
+}
 
 void onStart(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int namespaceCount,
              const xmlChar** namespaces, int attributeCount, int, const xmlChar** attributes) {
   StreamState* st = stateOf(ctx);
+  if (!st) return;
   NodeList& list = *st->list;
   NodeEntry& entry = list.emplace_back();
   entry.name = st->parser->name(prefix, localName);
   entry.depth = static_cast<int>(st->open.size());
   const int depth = entry.depth;
+  if (st->textlessDepth < 0 && st->parser->textless(localName)) st->textlessDepth = depth;
   st->open.push_back(list.size() - 1);
   st->innermostHasChild = false;
   st->anyText = false;
@@ -70,7 +78,8 @@ void onStart(void* ctx, const xmlChar* localName, const xmlChar* prefix, const x
 
 void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   StreamState* st = stateOf(ctx);
-  if (st->open.empty()) return;
+  if (!st || st->open.empty()) return;
+  if (st->textlessDepth == static_cast<int>(st->open.size()) - 1) st->textlessDepth = -1;
   if (!st->innermostHasChild && st->anyText) {
     NodeEntry& entry = (*st->list)[st->open.back()];
     entry.hasText = true;
@@ -83,6 +92,7 @@ void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 
 void onText(void* ctx, const xmlChar* text, int length) {
   StreamState* st = stateOf(ctx);
+  if (!st || st->textlessDepth >= 0) return;
   if (st->innermostHasChild) return;  // mixed content: the element gets no text
   st->anyText = true;
   st->text.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
@@ -90,7 +100,7 @@ void onText(void* ctx, const xmlChar* text, int length) {
 
 void onError(void* ctx, xmlErrorPtr error) {
   StreamState* st = stateOf(ctx);
-  if (st->first.set || !error || error->level < XML_ERR_ERROR) return;
+  if (!st || st->first.set || !error || error->level < XML_ERR_ERROR) return;
   st->first.set = true;
   st->first.line = error->line;
   st->first.message = error->message ? QString::fromUtf8(error->message).trimmed() : QString();
@@ -98,7 +108,7 @@ void onError(void* ctx, xmlErrorPtr error) {
 
 }  // namespace
 
-XmlParser::XmlParser() = default;
+XmlParser::XmlParser(std::initializer_list<const char*> textless) : textless_(textless.begin(), textless.end()) {}
 
 XmlParser::~XmlParser() {
   if (push_) xmlFreeParserCtxt(push_);
@@ -113,11 +123,16 @@ void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, Node
     sax.characters = onText;
     sax.ignorableWhitespace = onText;
     sax.cdataBlock = onText;
-    sax.reference = nullptr;  // an entity left unexpanded has no text
+    // Entity declarations are not recorded, so no entity is ever expanded (none can
+    // multiply the text) or fetched: a reference to one is an undeclared entity, which
+    // makes the document not well-formed. Invoices declare none.
+    sax.entityDecl = nullptr;
+    sax.reference = nullptr;
     sax.serror = onError;
     push_ = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
     if (!push_) throw RunError(QStringLiteral("Memoria insufficiente per leggere i file XML."));
   }
+  if (bytes.isEmpty()) throw RunError(QStringLiteral("%1: file vuoto.").arg(label));
   StreamState st;
   st.parser = this;
   st.list = &list;
@@ -125,7 +140,10 @@ void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, Node
   // The first bytes tell the parser the encoding (a byte-order mark, UTF-16).
   const int head = static_cast<int>(std::min<qsizetype>(bytes.size(), 4));
   xmlCtxtResetPush(push_, bytes.constData(), head, nullptr, nullptr);
-  xmlCtxtUseOptions(push_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  // HUGE lifts the 10 MB limit on one text node (an invoice's attachment is often larger);
+  // it is safe here because no entity is declared (above) and nothing is loaded from outside.
+  xmlCtxtUseOptions(push_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  // The reset clears the state pointer: set it after.
   push_->_private = &st;
   push_->userData = push_;
   xmlParseChunk(push_, bytes.constData() + head, static_cast<int>(bytes.size() - head), 1);
@@ -144,6 +162,13 @@ void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, Node
     list.clear();
     throw RunError(QStringLiteral("%1: XML non valido alla riga %2: %3").arg(label).arg(line).arg(message));
   }
+}
+
+bool XmlParser::textless(const xmlChar* localName) const {
+  for (const QByteArray& n : textless_) {
+    if (n == reinterpret_cast<const char*>(localName)) return true;
+  }
+  return false;
 }
 
 QString XmlParser::name(const xmlChar* prefix, const xmlChar* localName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include <QByteArray>
@@ -32,7 +33,10 @@ using NodeList = std::vector<NodeEntry>;
 // invoices does not pay for them per file.
 class XmlParser {
  public:
-  XmlParser();
+  // `textless`: elements (by local name) whose text is not kept: their entries and those of
+  // their children are listed without text. A reader that never looks at an element's
+  // content (an attachment of several megabytes) names it here, so that it costs no memory.
+  explicit XmlParser(std::initializer_list<const char*> textless = {});
   ~XmlParser();
   XmlParser(const XmlParser&) = delete;
   XmlParser& operator=(const XmlParser&) = delete;
@@ -41,6 +45,7 @@ class XmlParser {
   // prefixed by `label`. Entities are not expanded, and nothing outside the bytes (DTD,
   // external entity, network) is ever read.
   void readNodeList(const QByteArray& bytes, const QString& label, NodeList& list);
+  bool textless(const xmlChar* localName) const;
 
   // The text of an element or attribute name; unprefixed names are interned by the
   // parser's dictionary, so each is converted once.
@@ -48,6 +53,7 @@ class XmlParser {
 
  private:
   xmlParserCtxt* push_ = nullptr;
+  std::vector<QByteArray> textless_;
   QHash<const xmlChar*, QString> names_;
   // The names met last, by dictionary address: most lookups end here.
   struct RecentName {

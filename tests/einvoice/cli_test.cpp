@@ -1,3 +1,9 @@
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,6 +57,67 @@ TEST(FattureSdiCli, ConvertsAFolderEndToEnd) {
       << dup.output.toStdString();
   EXPECT_TRUE(dup.output.trimmed().endsWith(QStringLiteral("\nPronto")));
   EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("FT.DAT"))));
+}
+
+// Inputs that once crashed the run or passed unnoticed: each stops it with the file named,
+// exit status 1 and nothing in the output folder.
+TEST(FattureSdiCli, HostileFilesStopTheRunNamingThem) {
+  struct Case {
+    const char* file;
+    QString message;
+  };
+  const Case cases[] = {
+      {"four-bytes.xml", QStringLiteral("File four-bytes.xml: XML non valido alla riga 1: encoding not supported UCS4 3412")},
+      {"random-bytes.xml.p7m",
+       QStringLiteral("File random-bytes.xml.p7m: file firmato non leggibile (Unable to read PKCS7 file).")},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir data, out, invoices;
+    const QString name = QString::fromLatin1(c.file);
+    writeAll(invoices.filePath(name), readAll(dataFile(QStringLiteral("hostile/") + name)));
+    writeAll(invoices.filePath(QStringLiteral("IT02182030391_32.xml")), readAll(dataFile(QStringLiteral("IT02182030391_32.xml"))));
+    ASSERT_EQ(cli(data.path(), {"config", "set", "Percorso", out.path()}).exitCode, 0);
+    const CliResult r = cli(data.path(), {"run", "FATTURE SDI", "--file", invoices.path()});
+    EXPECT_EQ(r.exitCode, 1) << c.file << r.output.toStdString();
+    const QStringList lines = r.output.trimmed().split(u'\n');
+    EXPECT_TRUE(lines.contains(c.message)) << c.file << r.output.toStdString();
+    EXPECT_EQ(lines.back(), QStringLiteral("Procedura interrotta.")) << c.file;
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList()) << c.file;
+  }
+}
+
+TEST(FattureSdiCli, AFileNameThatIsNotValidUtf8IsReadAndListed) {
+  QTemporaryDir data, out, invoices;
+  const std::filesystem::path folder(invoices.path().toStdString());
+  for (const auto& [name, fixture] : {std::pair{"fattura\xE8.xml", "IT02182030391_32.xml"},
+                                      std::pair{"ricevuta\xE0.xml", "receipt_RC.xml"}}) {
+    const QByteArray bytes = readAll(dataFile(QString::fromLatin1(fixture)));
+    std::ofstream(folder / name, std::ios::binary).write(bytes.constData(), bytes.size());
+  }
+  ASSERT_EQ(cli(data.path(), {"config", "set", "Percorso", out.path()}).exitCode, 0);
+  const CliResult r = cli(data.path(), {"run", "FATTURE SDI", "--file", invoices.path()});
+  EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+  EXPECT_TRUE(r.output.contains(QStringLiteral("non importati:\nricevuta\uFFFD.xml\n"))) << r.output.toStdString();
+  EXPECT_EQ(readAll(out.filePath(QStringLiteral("FT.DAT"))).count("\r\n"), 7);
+}
+
+TEST(FattureSdiCli, AnAttachmentOverTenMegabytesConvertsWithinBoundedMemory) {
+  QTemporaryDir data, out, invoices;
+  QByteArray xml = readAll(dataFile(QStringLiteral("IT02182030391_32.xml")));
+  const QByteArray attachment(12 * 1024 * 1024, 'Q');
+  const qsizetype body = xml.indexOf("</FatturaElettronicaBody>");
+  ASSERT_GT(body, 0);
+  xml.insert(body, "<Allegati><NomeAttachment>offerta.pdf</NomeAttachment><Attachment>" + attachment +
+                       "</Attachment></Allegati>");
+  writeAll(invoices.filePath(QStringLiteral("grande.xml")), xml);
+  ASSERT_EQ(cli(data.path(), {"config", "set", "Percorso", out.path()}).exitCode, 0);
+  const CliResult r = cli(data.path(), {"run", "FATTURE SDI", "--file", invoices.path()});
+  EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+  EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("FT.DAT"))));
+  // The largest run so far, sanitizers included, stays far from half a gigabyte.
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 500 * 1024) << children.ru_maxrss << " KiB";
 }
 
 }  // namespace

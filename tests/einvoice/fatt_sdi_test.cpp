@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -111,6 +114,13 @@ Signer& signer() {
   return s;
 }
 
+QString duplicateHead() {
+  return QStringLiteral(
+             "Attenzione!! Nella cartella sono presenti fatture xml aventi numero duplicato o serie "
+             "fatturazione differenti:\r\n") +
+         QString(112, u'-');
+}
+
 TEST_F(FattSdiTest, RealFolderWithSignedInvoiceWithholdingSplitPaymentAndAReceipt) {
   copyFixture(QStringLiteral("IT02182030391_31.xml.p7m"));
   copyFixture(QStringLiteral("IT02182030391_32.xml"));
@@ -204,9 +214,7 @@ TEST_F(FattSdiTest, RepeatedNumbersStopTheRunWithTheReport) {
   ASSERT_EQ(sink_.messages.size(), 1u);
   EXPECT_EQ(sink_.messages[0].kind, MessageKind::Warning);
   EXPECT_EQ(sink_.messages[0].text,
-            QStringLiteral("Attenzione!! Nella cartella sono presenti fatture xml aventi numero duplicato o serie "
-                           "fatturazione differenti:\r\n") +
-                QString(112, u'-') +
+            duplicateHead() +
                 QStringLiteral("\r\nIT02182030391_32.xml.p7m => num. 3 del 27/01/2017"
                                "\r\nIT02182030391_32.xml.p7m => num. 4 del 27/01/2017"
                                "\r\nz5.xml => num. 5 del 01/04/2015"));
@@ -391,6 +399,9 @@ TEST_F(FattSdiTest, FailuresNameTheFileAndLeaveNoOutput) {
        QStringLiteral("File s.xml.p7m: file firmato non leggibile (Unable to read PKCS7 file).")},
       {"bad date", invoiceXml(badDate), "d.xml",
        QStringLiteral("File d.xml: data non valida nell'elemento Data: \"2015-02-30\" (atteso aaaa-mm-gg).")},
+      {"random bytes named as signed", readAll(dataFile(QStringLiteral("hostile/random-bytes.xml.p7m"))),
+       "random-bytes.xml.p7m",
+       QStringLiteral("File random-bytes.xml.p7m: file firmato non leggibile (Unable to read PKCS7 file).")},
   };
   for (const Case& c : cases) {
     QDir(folder()).removeRecursively();
@@ -406,6 +417,36 @@ TEST_F(FattSdiTest, FailuresNameTheFileAndLeaveNoOutput) {
     EXPECT_FALSE(outputExists("FT.DAT")) << c.what;
     EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.what;
   }
+}
+
+// A folder copied from an old system: names in Latin-1 ("fattura\xE8"), not valid UTF-8.
+TEST_F(FattSdiTest, NamesThatAreNotValidUtf8AreReadAndShownWithReplacementCharacters) {
+  const auto putNative = [&](const std::string& name, const QByteArray& bytes) {
+    std::ofstream out(std::filesystem::path(invoices_.path().toStdString()) / name, std::ios::binary);
+    out.write(bytes.constData(), bytes.size());
+  };
+  InvoiceSpec one;
+  one.numero = QStringLiteral("1");
+  putNative("fattura\xE8 1.xml", invoiceXml(one));
+  InvoiceSpec two;
+  two.numero = QStringLiteral("1");
+  putNative("fattura\xE8 2.xml.p7m", signer().sign(invoiceXml(two), SignedForm::DER));
+  putNative("ricevuta\xE0.xml", readAll(dataFile(QStringLiteral("receipt_RC.xml"))));
+
+  // Both invoices are read (the second one signed): their numbers repeat.
+  const DispatchOutcome outcome = run();
+  EXPECT_FALSE(outcome.succeeded);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(sink_.messages[0].text, duplicateHead() + QStringLiteral("\r\nfattura\uFFFD 2.xml.p7m => num. 1 del 05/03/2015"));
+
+  std::filesystem::remove(std::filesystem::path(invoices_.path().toStdString()) / "fattura\xE8 2.xml.p7m");
+  sink_.messages.clear();
+  ASSERT_TRUE(run().succeeded) << (sink_.messages.empty() ? "" : sink_.messages.back().text.toStdString());
+  EXPECT_EQ(ftDat().size(), 4u);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(sink_.messages[0].text,
+            QStringLiteral("File della cartella che non sono fatture elettroniche, non importati:\nricevuta\uFFFD.xml"));
+  EXPECT_TRUE(sink_.statuses.contains(QDir::toNativeSeparators(invoices_.filePath(QStringLiteral("fattura\uFFFD 1.xml")))));
 }
 
 TEST_F(FattSdiTest, EmptyFolderGivesAHeaderOnlyJournal) {

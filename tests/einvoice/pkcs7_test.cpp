@@ -94,15 +94,16 @@ TEST(Pkcs7, ErrorsSayWhichStepFailed) {
 }
 
 TEST(Pkcs7, LibraryErrorIsKeptWithItsText) {
-  // A SEQUENCE announcing 256 bytes that holds six: the decoder's own reason is kept.
+  // A SEQUENCE announcing 256 bytes that holds six: the last form tried (S/MIME) finds no
+  // content type, and the library's code and text for that are kept as the detail.
   try {
     ExtractPKCS7Content(QByteArray("\x30\x82\x01\x00\x06\x09", 6));
     FAIL() << "no error";
   } catch (const EOpenSSL& e) {
     EXPECT_EQ(e.step(), QStringLiteral("Unable to read PKCS7 file"));
-    EXPECT_EQ(e.errorCode(), 0u) << e.errorText().toStdString();
-    EXPECT_EQ(e.errorText(), QString());
-    EXPECT_EQ(e.detail(), QString());
+    EXPECT_EQ(e.errorCode(), 0x068000D1u);
+    EXPECT_EQ(e.errorText(), QStringLiteral("error:068000D1:asn1 encoding routines::no content type"));
+    EXPECT_EQ(e.detail(), QStringLiteral("error:068000D1:asn1 encoding routines::no content type"));
   }
 }
 

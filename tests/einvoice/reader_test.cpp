@@ -87,6 +87,15 @@ TEST(NodeList, DeclaredEncodingsAndByteOrderMark) {
   }
 }
 
+TEST(NodeList, AttachmentTextIsNotKept) {
+  InvoiceParser parser;
+  NodeList list;
+  parser.readNodeList("<a><Allegati><NomeAttachment>f.pdf</NomeAttachment><Attachment>QUJD</Attachment></Allegati>"
+                      "<b>t</b></a>",
+                      QStringLiteral("t"), list);
+  EXPECT_EQ(entries(list), (QStringList{"0 a", "1 Allegati", "2 NomeAttachment = f.pdf", "2 Attachment", "1 b = t"}));
+}
+
 TEST(PulisciNumero, FirstRunOfDigits) {
   const std::pair<const char*, const char*> cases[] = {
       {"FT/2015/123", "2015"}, {"123/A", "123"}, {"A-12", "12"}, {"ABC", ""}, {"", ""}, {"0042x7", "0042"}};
@@ -276,6 +285,10 @@ TEST(ParseXML, ErrorsNameTheFileAndTheProblem) {
   QByteArray emptyWithholding = invoiceXml(InvoiceSpec{});
   emptyWithholding.replace("<Numero>1</Numero>", "<Numero>1</Numero><DatiRitenuta><ImportoRitenuta/></DatiRitenuta>");
 
+  // Four bytes that announce a 32-bit encoding in an unusual byte order.
+  EXPECT_EQ(errorOf(readAll(dataFile(QStringLiteral("hostile/four-bytes.xml")))),
+            QStringLiteral("File bad.xml: XML non valido alla riga 1: encoding not supported UCS4 3412"));
+  EXPECT_EQ(errorOf(""), QStringLiteral("File bad.xml: file vuoto."));
   EXPECT_EQ(errorOf("<a><b></a>"),
             QStringLiteral("File bad.xml: XML non valido alla riga 1: Opening and ending tag mismatch: b line 1 and a"));
   EXPECT_EQ(errorOf(invoiceXml(badDate)),
@@ -297,10 +310,28 @@ TEST(ParseXML, ErrorsNameTheFileAndTheProblem) {
             QStringLiteral("File bad.xml: nessuna fattura (FatturaElettronicaBody) nel documento."));
 }
 
-TEST(ParseXML, ExternalEntitiesAreNeverRead) {
-  const QByteArray xml =
-      "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>";
-  EXPECT_EQ(nodeList(xml), QStringList{"0 a"});
+// Invoices declare no entity: a reference to one, internal (which could multiply the text)
+// or external (which could read a file), refuses the document instead of expanding it.
+TEST(ParseXML, EntitiesAreNeverExpandedNorRead) {
+  EXPECT_EQ(errorOf("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>"),
+            QStringLiteral("File bad.xml: XML non valido alla riga 1: Entity 'x' not defined"));
+  EXPECT_EQ(errorOf("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x \"ha\"><!ENTITY y \"&x;&x;\">]><a>&y;</a>"),
+            QStringLiteral("File bad.xml: XML non valido alla riga 1: Entity 'y' not defined"));
+  // The five predefined ones and character references are text, not entities.
+  EXPECT_EQ(nodeList("<a>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;</a>"), QStringList{"0 a = <>&'\"AB"});
+}
+
+// An 8 MB PDF attached to an invoice is a text node of about 11 MB: past the parser's
+// default limit for one node, yet an ordinary invoice.
+TEST(ParseXML, InvoiceWithAnAttachmentOverTenMegabytes) {
+  QByteArray xml = invoiceXml(InvoiceSpec{});
+  const QByteArray attachment(11 * 1024 * 1024, 'A');
+  xml.replace("</FatturaElettronicaBody>", "<Allegati><NomeAttachment>f.pdf</NomeAttachment><Attachment>" + attachment +
+                                               "</Attachment></Allegati></FatturaElettronicaBody>");
+  const ParsedFile f = ParseXML(xml, QStringLiteral("big.xml"), 0);
+  ASSERT_EQ(f.invoices.size(), 1u);
+  EXPECT_EQ(f.invoices[0].numFat, QStringLiteral("1"));
+  EXPECT_EQ(f.invoices[0].totale, cents(12200));
 }
 
 }  // namespace
