@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -41,8 +40,7 @@ TEST(WorkbookCli, HostileWorkbooksStopNamingTheFileAndWriteNothing) {
   ASSERT_EQ(cli({s("--data"), data, s("config"), s("set"), s("Percorso"), out}).exitCode, 0);
 
   const QDir findings(s(CREAVELT_TEST_DATA "/findings"));
-  // The files that crash the system's .xls library are not given to it here.
-  const QStringList files = findings.entryList(QDir::Files).filter(QRegularExpression(s("^(?!segv|stack)")));
+  const QStringList files = findings.entryList(QDir::Files);
   ASSERT_FALSE(files.isEmpty());
   for (const QString& name : files) {
     for (const char* type : {"EXCEL", "SETEFI XLS"}) {

@@ -138,6 +138,27 @@ TEST(Workbook, RealSampleFiles) {
     const Workbook wb(data(name));
     expectCells(wb, {{1, 1, 1, "01/01/2021"}, {1, 1, 2, "15"}, {1, 2, 1, "02/01/2021"}, {1, 3, 2, "17"}});
   }
+  // A duration (10,632060185 days shown as [h]:mm:ss) is a date cell like any other, counted
+  // from the workbook's own first day.
+  EXPECT_EQ(Workbook(data("date.xls")).text(1, 3, 1), QStringLiteral("09/01/1900 15:10:10"));
+  EXPECT_EQ(Workbook(data("date.xlsx")).text(1, 3, 1), QStringLiteral("09/01/1900 15:10:10"));
+  EXPECT_EQ(Workbook(data("date_1904.xls")).text(1, 3, 1), QStringLiteral("11/01/1904 15:10:10"));
+  {
+    // German names and texts, dates, times of day, percentages, a merged cell.
+    const Workbook wb(data("Formate.xls"));
+    EXPECT_EQ(wb.sheetName(1), QStringLiteral("Blätt1"));
+    EXPECT_EQ(wb.sheetName(2), QStringLiteral("ÖÄÜ"));
+    expectCells(wb, {{1, 1, 1, "Huber"},
+                     {1, 2, 1, "Äcker"},
+                     {1, 1, 2, "03/07/1907"},
+                     {1, 2, 2, "23/02/2005"},
+                     {1, 4, 2, "30/12/1899 06:34:00"},
+                     {1, 6, 2, "30/12/1899 17:47:13"},
+                     {1, 7, 2, "0,974"},
+                     {1, 9, 2, "1000,3"},
+                     {2, 3, 3, "MERGED CELLS"},
+                     {3, 1, 1, "100"}});
+  }
   {
     const Workbook wb(data("issues.xlsx"));
     ASSERT_EQ(wb.sheetCount(), 6);
@@ -379,9 +400,18 @@ TEST(Workbook, HostileFilesAreRefusedNamingTheFile) {
       {"row-2000000000.xlsx", "la cella A2000000000 del foglio \"Sheet1\" è oltre"},
       {"row-300000000.xlsx", "la cella A300000000 del foglio \"Sheet1\" è oltre"},
       {"zip-bomb.xlsx", "la parte xl/worksheets/sheet1.xml si espande oltre 100 volte"},
-      {"fat-loop-1.xls", ""},
-      {"fat-loop-2.xls", ""},
-      {"fat-loop-3.xls", ""},
+      // Damaged .xls files: sector chains that loop or leave the file, records cut short.
+      {"fat-loop-1.xls", "file .xls danneggiato: record troncato alla posizione 4180"},
+      {"fat-loop-2.xls", "file .xls danneggiato: record troncato alla posizione 20785"},
+      {"fat-loop-3.xls", "file .xls danneggiato: record troncato alla posizione 11974"},
+      {"segv-1.xls", "file .xls danneggiato: settore fuori dal file (tabella di allocazione)"},
+      {"segv-2.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"segv-3.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"segv-4.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"segv-5.xls", "file .xls danneggiato: settore oltre la fine del file (directory)"},
+      {"segv-6.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"segv-release.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"stack-underflow.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
   };
   for (const Case& c : cases) {
     const QString path = data("findings/") + QString::fromUtf8(c.name);

@@ -70,8 +70,6 @@ struct Workbook::Data {
 // The readers. Each fills `out.sheets` (and `out.active`) or throws RunError naming the file.
 void readXlsx(const QString& path, const QByteArray& bytes, Workbook::Data& out);
 void readXls(const QString& path, Workbook::Data& out);
-// Adds to an .xls read by FreeXL the cells it skips: cached formula results and booleans.
-void readXlsFormulas(const QString& path, Workbook::Data& out);
 void readCsv(const QString& path, const QByteArray& bytes, Workbook::Data& out);
 // XML Spreadsheet 2003 files.
 bool looksLikeSpreadsheetMl(const QByteArray& bytes);
