@@ -31,7 +31,7 @@ void RunContext::setGaugePosition(int position) {
 
 void RunContext::stepGauge(int by) { setGaugePosition(gaugePos_ + by); }
 
-void RunContext::setGaugeColor(const QColor& color) { sink_.gaugeColor(color); }
+void RunContext::setGaugeState(GaugeState state) { sink_.gaugeState(state); }
 
 void RunContext::setPeriodLabels(const QString& from, const QString& to) {
   selection_.periodFromLabel = from;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QColor>
 #include <QDate>
 #include <QString>
 
@@ -16,6 +15,14 @@ class Config;
 
 enum class MessageKind { Information, Warning, Error };
 
+// What the progress gauge is showing; each face of the program draws it its own way.
+enum class GaugeState {
+  Working,   // the run reads or writes
+  Checking,  // a first pass that reads and checks every source before anything is written
+  Done,      // the run ended with its output in place
+  Stopped,   // the run ended without its output
+};
+
 // Where a run's progress and messages go: the window's status bar, gauge and message boxes,
 // the command line's stderr, or a test's recorder.
 class RunSink {
@@ -24,11 +31,16 @@ class RunSink {
   virtual void status(const QString& text) = 0;  // panel 0 of the status bar
   virtual void gaugeMaximum(int maximum) = 0;
   virtual void gaugePosition(int position) = 0;
-  virtual void gaugeColor(const QColor& color) = 0;
+  virtual void gaugeState(GaugeState state) = 0;
   virtual void periodLabels(const QString& from, const QString& to) = 0;
   // A modal message with one OK button; `detail` is extra text the user may expand.
   virtual void message(MessageKind kind, const QString& text, const QString& detail) = 0;
   virtual void procediEnabled(bool enabled) = 0;
+  // A run begins: what the previous run left on show (status, gauge, period labels, the
+  // list of files written) no longer applies.
+  virtual void runStarting() {}
+  // A run ended with its output in place: `summary` names the files and what they hold.
+  virtual void written(const QString& summary) { (void)summary; }
 };
 
 // A sink that shows nothing: for runs whose progress nobody watches (benchmarks, batch use).
@@ -37,7 +49,7 @@ class NullSink : public RunSink {
   void status(const QString&) override {}
   void gaugeMaximum(int) override {}
   void gaugePosition(int) override {}
-  void gaugeColor(const QColor&) override {}
+  void gaugeState(GaugeState) override {}
   void periodLabels(const QString&, const QString&) override {}
   void message(MessageKind, const QString&, const QString&) override {}
   void procediEnabled(bool) override {}
@@ -65,7 +77,7 @@ class RunContext {
   void stepGauge(int by = 1);
   int gaugePosition() const { return gaugePos_; }
   int gaugeMaximum() const { return gaugeMax_; }
-  void setGaugeColor(const QColor& color);
+  void setGaugeState(GaugeState state);
   // The two display labels of " Periodo Estrazione ": the dates that bound the data read.
   void setPeriodLabels(const QString& from, const QString& to);
   void setPeriodLabels(const QDate& from, const QDate& to);

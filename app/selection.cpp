@@ -45,44 +45,43 @@ QString normaliseNumber(const QString& text) {
   return QString::fromLatin1(formatNumber(parseWholeNumber(text).value_or(0), "#####0"));
 }
 
-const QStringList& selectionListKeys() {
-  static const QStringList keys = {
-      "MAESTRO PRO", "rxMSDE",         "DIMER",           "MMB WIL",        "ProMEK",        "ProMEK_TS",
-      "DANEA",       "WREV OM",        "NORVANE",         "SISORDAW_TS",    "TESMORA",       "EXCEL",
-      "Excel 2.0",   "ADHOC",          "Windent XML",     "TS GAMMA",       "WINCAR",        "DARVET",
-      "BUFFETTI XLS", "FATTURE SDI",   "UNICREDIT XLS",   "UNIPOL XLS",     "CREDEM CSV",    "CREVAL CSV",
-      "DON RIZZO CSV", "SETEFI XLS",   "MPS EXPORT CSV",  "HBG XLS",        "HBG TICKET XLS", "SELLA XLS",
-      "SAN CATALDO TXT", "TALENTO XLS", "INTESA XLS",     "MYPOS XLS",      "BANCOPOSTA CSV", "MPS XLS",
-      "PAYPAL CSV"};
-  return keys;
+SelectionControls SelectionControls::defaults(const QDate& today) {
+  const Selection s = Selection::defaults(today);
+  SelectionControls c;
+  c.monthIndex = s.month - 1;
+  c.monthYear = s.monthYear;
+  c.numberYear = s.numberYear;
+  c.dateFrom = s.dateFrom;
+  c.dateTo = s.dateTo;
+  return c;
 }
 
-const QStringList& bankKeys() {
-  static const QStringList keys = {
-      "UNICREDIT XLS", "UNIPOL XLS",      "CREDEM CSV",  "CREVAL CSV", "DON RIZZO CSV", "SETEFI XLS",
-      "MPS EXPORT CSV", "HBG XLS",        "HBG TICKET XLS", "SELLA XLS", "SAN CATALDO TXT", "TALENTO XLS",
-      "INTESA XLS",    "MYPOS XLS",       "BANCOPOSTA CSV", "MPS XLS",  "PAYPAL CSV"};
-  return keys;
-}
-
-ExportTypeView exportTypeView(const QString& m) {
-  static const QStringList periodo = {
-      "DIMER",         "DANEA",          "WREV OM",     "EXCEL",       "DARVET",          "Excel 2.0",
-      "Windent XML",   "TS GAMMA",       "WINCAR",      "BUFFETTI XLS", "FATTURE SDI",    "UNICREDIT XLS",
-      "UNIPOL XLS",    "CREDEM CSV",     "DON RIZZO CSV", "SETEFI XLS", "CREVAL CSV",      "MPS EXPORT CSV",
-      "HBG XLS",       "HBG TICKET XLS", "SELLA XLS",   "SAN CATALDO TXT", "TALENTO XLS",  "MYPOS XLS",
-      "INTESA XLS",    "BANCOPOSTA CSV", "MPS XLS",     "PAYPAL CSV"};
-  static const QStringList ordinaria = {"DANEA", "DARVET", "EXCEL", "Excel 2.0", "BUFFETTI XLS", "FATTURE SDI"};
-  static const QStringList noPolivalente = {"Windent XML", "WREV OM", "TS GAMMA", "WINCAR", "FATTURE SDI"};
-  ExportTypeView v;
-  v.serie = m == u"DANEA";
-  v.periodoEstrazione = periodo.contains(m);
-  v.contabilitaOrdinaria = ordinaria.contains(m);
-  v.polivalente = !noPolivalente.contains(m) && !bankKeys().contains(m);
-  v.registers = m == u"rxMSDE" || m == u"TESMORA";
-  v.tesmoraRegisters = m == u"TESMORA";
-  v.registerActivityCaptions = m == u"rxMSDE";
-  return v;
+Selection selectionToRun(const QString& exportType, const SelectionControls& c) {
+  const ExportTypeView view = exportTypeView(exportType);
+  Selection s;
+  s.criterion = c.criterion;
+  s.month = c.monthIndex + 1;
+  s.monthYear = c.monthYear;
+  s.numberFrom = normaliseNumber(c.numberFrom);
+  s.numberTo = normaliseNumber(c.numberTo);
+  s.numberYear = c.numberYear;
+  s.dateFrom = c.dateFrom;
+  s.dateTo = c.dateTo;
+  if (!view.registers.isEmpty()) {
+    s.registro = c.criterion == Criterion::Number ? c.numberRegister
+                 : c.criterion == Criterion::Date ? c.dateRegister
+                                                  : c.monthRegister;
+  }
+  // Both boxes sit in " Periodo Estrazione ": where that group is hidden, so are they.
+  s.contabilitaOrdinaria = view.periodoEstrazione && view.contabilitaOrdinaria && c.ordinariaTicked;
+  s.polivalente = view.periodoEstrazione && view.polivalente && c.polivalenteTicked;
+  if (view.serie) {
+    s.serieFatture = c.serieFatture.toUpper().left(1);
+    s.serieNote = c.serieNote.toUpper().left(1);
+  }
+  s.periodFromLabel = c.periodFromLabel;
+  s.periodToLabel = c.periodToLabel;
+  return s;
 }
 
 QString periodHeading(const Selection& sel, const QString& modello) {

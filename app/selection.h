@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/export_types.h"
+
 namespace creavelt {
 
 // The period criterion of " Criterio Estrazione ".
@@ -46,22 +48,36 @@ QStringList yearList(const QDate& today);
 // one), written as "#####0".
 QString normaliseNumber(const QString& text);
 
-// Which controls an export type shows (the window's InitForm rules).
-struct ExportTypeView {
-  bool periodoEstrazione = false;      // " Periodo Estrazione " shown instead of " Criterio Estrazione "
-  bool contabilitaOrdinaria = false;   // check box "Contabilità Ordinaria"
-  bool polivalente = false;            // check box "Modello Comunicazione Polivalente Q_FE "
-  bool registers = false;              // the "Registro" lists (rxMSDE, TESMORA)
-  bool tesmoraRegisters = false;       // register entries "A", "B" instead of "", "1", "2"
-  bool serie = false;                  // the DANEA series fields
-  bool registerActivityCaptions = false;  // rxMSDE: "Attività Registro 1/2" captions
-};
-ExportTypeView exportTypeView(const QString& modello);
+// The selection page's controls as the user left them, the hidden ones included: each
+// criterion's row keeps its values and its register while another row is checked.
+struct SelectionControls {
+  Criterion criterion = Criterion::Month;
+  int monthIndex = 0;       // position in the month list
+  QString monthYear;
+  QString numberFrom;       // as typed
+  QString numberTo;
+  QString numberYear;
+  QString dateFrom;
+  QString dateTo;
+  QString monthRegister;    // the register list of each criterion's row
+  QString numberRegister;
+  QString dateRegister;
+  bool ordinariaTicked = false;
+  bool polivalenteTicked = false;
+  QString serieFatture;
+  QString serieNote;
+  QString periodFromLabel = QStringLiteral("?\?/?\?/?\?\?\?");
+  QString periodToLabel = QStringLiteral("?\?/?\?/?\?\?\?");
 
-// The 37 keys of the " Tipo Esportazione " list, in the list's order.
-const QStringList& selectionListKeys();
-// The seventeen bank keys, in the bank list's order.
-const QStringList& bankKeys();
+  // The controls of a new window: the month before `today`, its first and last day.
+  static SelectionControls defaults(const QDate& today);
+};
+
+// The selection a run of this export type reads from the controls: the checked criterion's
+// period and register, the numbers normalised, and only what the type shows: a hidden check
+// box counts as unticked, hidden registers and series as empty. The window and
+// `creavelt-cli run` both build their selection here.
+Selection selectionToRun(const QString& exportType, const SelectionControls& controls);
 
 // The heading the summary report prints for this selection and export type.
 QString periodHeading(const Selection& sel, const QString& modello);

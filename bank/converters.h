@@ -25,4 +25,7 @@ void PosteCSV(RunContext& ctx, const QString& file);  // "BANCOPOSTA CSV"
 void MPSXLS(RunContext& ctx, const QString& file);  // "MPS XLS"
 void PayPalCSV(RunContext& ctx, const QString& file);  // "PAYPAL CSV"
 
+// Whether the workbook members' layout table has a row for this key.
+bool hasWorkbookLayout(const QString& key);
+
 }  // namespace creavelt

@@ -158,6 +158,15 @@ void convertWorkbook(RunContext& ctx, const char* key, const QString& file) {
 
 }  // namespace
 
+bool hasWorkbookLayout(const QString& key) {
+  try {
+    layout(key.toUtf8().constData());
+    return true;
+  } catch (const RunError&) {
+    return false;
+  }
+}
+
 void UnicreditXLS(RunContext& ctx, const QString& file) { convertWorkbook(ctx, "UNICREDIT XLS", file); }
 void UnipolXLS(RunContext& ctx, const QString& file) { convertWorkbook(ctx, "UNIPOL XLS", file); }
 void CredemCSV(RunContext& ctx, const QString& file) { convertWorkbook(ctx, "CREDEM CSV", file); }

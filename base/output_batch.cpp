@@ -69,6 +69,7 @@ void OutputBatch::commit() {
       throw RunError(QStringLiteral("Impossibile salvare il file %1: %2")
                          .arg(pathText(target), QString::fromStdString(ec.message())));
     }
+    committed_.push_back(it->first);
     it = staged_.erase(it);
   }
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -41,12 +42,15 @@ class OutputBatch {
 
   // Renames every staged file to its final name. Throws RunError on failure.
   void commit();
+  // The names renamed into place so far, in the order they were.
+  const std::vector<QString>& committed() const { return committed_; }
   // Removes every staged file.
   void discardAll();
 
  private:
   std::filesystem::path folder_;
   std::map<QString, std::filesystem::path> staged_;
+  std::vector<QString> committed_;
 };
 
 }  // namespace creavelt

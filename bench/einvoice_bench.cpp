@@ -34,7 +34,7 @@ struct StderrSink : RunSink {
   void status(const QString&) override {}
   void gaugeMaximum(int) override {}
   void gaugePosition(int) override {}
-  void gaugeColor(const QColor&) override {}
+  void gaugeState(GaugeState) override {}
   void periodLabels(const QString&, const QString&) override {}
   void message(MessageKind kind, const QString& text, const QString&) override {
     if (kind != MessageKind::Information) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
@@ -153,7 +153,7 @@ void BM_FattureSdi(benchmark::State& state) {
   const QString chosen = c.invoices();
   for (auto _ : state) {
     const DispatchOutcome outcome =
-        Button1Click(brevanta, Selection::defaults(QDate::currentDate()), sink,
+        dispatchRun(brevanta, Selection::defaults(QDate::currentDate()), sink,
                      [&](const ExportType&) { return std::optional<QString>(chosen); });
     if (!outcome.succeeded) state.SkipWithError("the run failed");
   }

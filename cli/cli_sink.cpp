@@ -57,6 +57,9 @@ void CliSink::gaugePosition(int position) {
   progressShown_ = true;
 }
 
+// Printed before the final status, which finish() then repeats as the last line.
+void CliSink::written(const QString& summary) { line(summary); }
+
 void CliSink::periodLabels(const QString& from, const QString& to) {
   line(QStringLiteral("Periodo Estrazione: dalla data %1 alla data %2").arg(from, to));
 }

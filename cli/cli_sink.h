@@ -14,10 +14,11 @@ class CliSink : public RunSink {
   void status(const QString& text) override;
   void gaugeMaximum(int maximum) override;
   void gaugePosition(int position) override;
-  void gaugeColor(const QColor&) override {}
+  void gaugeState(GaugeState) override {}
   void periodLabels(const QString& from, const QString& to) override;
   void message(MessageKind kind, const QString& text, const QString& detail) override;
   void procediEnabled(bool) override {}
+  void written(const QString& summary) override;
   // Prints the final status as the last line, unless it already is.
   void finish(const QString& finalStatus);
 

@@ -20,6 +20,7 @@
 #include "base/number.h"
 #include "base/run_error.h"
 #include "cli/cli_sink.h"
+#include "cli/run_options.h"
 
 using namespace creavelt;
 
@@ -37,10 +38,6 @@ void err(const QString& text) {
   std::fputs(text.toLocal8Bit().constData(), stderr);
   std::fputc('\n', stderr);
 }
-
-struct UsageError {
-  QString text;
-};
 
 const char* kMainHelp =
     "Uso: creavelt-cli [--data CARTELLA] COMANDO ...\n"
@@ -158,91 +155,18 @@ int cmdTable(Brevanta& b, QStringList args) {
   throw UsageError{QString::fromUtf8(kTableHelp)};
 }
 
-// Takes the value after an option, or fails with a usage error.
-QString takeValue(const QStringList& args, int& i) {
-  if (i + 1 >= args.size()) throw UsageError{QStringLiteral("Manca il valore di %1.").arg(args[i])};
-  return args[++i];
-}
-
-int parseIntOption(const QString& option, const QString& value, int lo, int hi) {
-  const auto n = parseWholeNumber(value);
-  if (!n || *n < lo || *n > hi) {
-    throw UsageError{QStringLiteral("Valore non valido per %1: %2").arg(option, value)};
-  }
-  return static_cast<int>(*n);
-}
-
 int cmdRun(Brevanta& b, const QStringList& args) {
   if (args.isEmpty()) throw UsageError{QString::fromUtf8(kRunHelp)};
-  const QString key = args[0];
-  const ExportType* row = findExportType(key);
-  if (!row) throw UsageError{QStringLiteral("Tipo di esportazione sconosciuto: %1 (vedi creavelt-cli types)").arg(key)};
-
-  Selection sel = Selection::defaults(QDate::currentDate());
-  std::optional<QString> file;
-  std::optional<int> year;
-  bool month = false, numbers = false, dates = false;
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == u"--month") {
-      sel.month = parseIntOption(a, takeValue(args, i), 1, 12);
-      month = true;
-    } else if (a == u"--year") {
-      year = parseIntOption(a, takeValue(args, i), 1, 9999);
-    } else if (a == u"--numbers") {
-      sel.numberFrom = normaliseNumber(takeValue(args, i));
-      sel.numberTo = normaliseNumber(takeValue(args, i));
-      numbers = true;
-    } else if (a == u"--dates") {
-      sel.dateFrom = takeValue(args, i);
-      sel.dateTo = takeValue(args, i);
-      for (const QString& d : {sel.dateFrom, sel.dateTo}) {
-        if (!parseDate(d) || d.size() != 10) throw UsageError{QStringLiteral("Data non valida (GG/MM/AAAA): %1").arg(d)};
-      }
-      dates = true;
-    } else if (a == u"--register") {
-      sel.registro = takeValue(args, i);
-    } else if (a == u"--file") {
-      file = takeValue(args, i);
-    } else if (a == u"--ordinaria") {
-      sel.contabilitaOrdinaria = true;
-    } else if (a == u"--polivalente") {
-      sel.polivalente = true;
-    } else if (a == u"--serie-fatture") {
-      sel.serieFatture = takeValue(args, i).toUpper().left(1);
-    } else if (a == u"--serie-note") {
-      sel.serieNote = takeValue(args, i).toUpper().left(1);
-    } else {
-      throw UsageError{QStringLiteral("Opzione sconosciuta: %1").arg(a)};
-    }
-  }
-  if (int(month) + int(numbers) + int(dates) > 1) {
-    throw UsageError{QStringLiteral("Scegliere un solo periodo: --month, --numbers o --dates.")};
-  }
-  if (numbers && !year) throw UsageError{QStringLiteral("--numbers richiede --year.")};
-  if (month && !year) throw UsageError{QStringLiteral("--month richiede --year.")};
-  sel.criterion = numbers ? Criterion::Number : dates ? Criterion::Date : Criterion::Month;
-  if (year) {
-    sel.monthYear = QString::number(*year);
-    sel.numberYear = QString::number(*year);
-  }
-  if (row->dialog != DialogFilter::None) {
-    if (!file) throw UsageError{QStringLiteral("Il tipo %1 richiede --file.").arg(key)};
-    const QFileInfo info(*file);
-    const bool folderOk = row->handOver == HandOver::StoredFolder && info.isDir();
-    if (!info.isFile() && !folderOk) {
-      throw UsageError{QStringLiteral("Il file %1 non esiste.").arg(*file)};
-    }
-    file = info.absoluteFilePath();
-  } else if (file) {
-    throw UsageError{QStringLiteral("Il tipo %1 non legge un file scelto: --file non serve.").arg(key)};
-  }
+  const QDate today = QDate::currentDate();
+  const RunRequest request = parseRunArguments(args, today);
+  const QString& key = request.type->key;
 
   // Choosing the type stores it, as the window's list does.
   b.config().set(u"Modello", key);
+  const Selection selection = selectionToRun(key, request.controls);
   CliSink sink;
-  const DispatchOutcome outcome = Button1Click(
-      b, sel, sink, [&](const ExportType&) { return file; }, QDate::currentDate());
+  const DispatchOutcome outcome =
+      dispatchRun(b, selection, sink, [&](const ExportType&) { return request.file; }, today);
   sink.finish(outcome.finalStatus);
   return outcome.succeeded ? kOk : kFailed;
 }

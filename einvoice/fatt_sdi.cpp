@@ -5,7 +5,6 @@
 #include <fstream>
 #include <type_traits>
 
-#include <QColor>
 #include <QDir>
 
 #include "app/config.h"
@@ -21,9 +20,6 @@
 
 namespace creavelt {
 namespace {
-
-const QColor kStagingColor(0x80, 0x00, 0x00);  // maroon
-const QColor kWritingColor(0x00, 0x00, 0x80);  // navy
 
 QByteArray readWholeFile(const std::filesystem::path& path, const QString& name) {
   std::ifstream in(path, std::ios::binary);
@@ -103,7 +99,7 @@ StagedFolder stageFolder(RunContext& ctx, const QString& folder) {
   const std::vector<FolderFile> files = invoiceFiles(folder);
   ctx.setGaugeMaximum(static_cast<int>(files.size()));
   ctx.setGaugePosition(0);
-  ctx.setGaugeColor(kStagingColor);
+  ctx.setGaugeState(GaugeState::Checking);
 
   const QDir dir(folder);
   StagedFolder staged;
@@ -208,7 +204,7 @@ void FattSDI(RunContext& ctx) {
   if (!invoices.empty()) ctx.setPeriodLabels(invoices.front().dataFat, invoices.back().dataFat);
   ctx.setGaugePosition(0);
   ctx.setGaugeMaximum(static_cast<int>(invoices.size()));
-  ctx.setGaugeColor(kWritingColor);
+  ctx.setGaugeState(GaugeState::Working);
 
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   HeaderOptions header;

@@ -22,15 +22,18 @@ struct DispatchOutcome {
   bool started = false;     // a converter was called
   bool succeeded = false;   // it ended with its output in place
   QString finalStatus;      // the status text the run ended with
+  QString written;          // what it wrote ("FT.DAT: 42 documenti, FT.PDF"); empty unless succeeded
 };
 
-// "&Procedi": reads the export type from Config, asks for the source file where the type
-// needs one, stores or passes the location, and calls the converter. Every error of the
-// run ends here: the run's output files are discarded, the message is shown through the
-// sink and the final status says the run stopped. "&Procedi" is disabled while the run
-// lasts and enabled again when it ends.
-DispatchOutcome Button1Click(Brevanta& brevanta, const Selection& selection, RunSink& sink,
-                             const FileChooser& chooser, const QDate& today = QDate::currentDate());
+// A run of the stored export type, as "&Procedi" and `creavelt-cli run` start it:
+//   1. read the export type from Config (an unknown key does nothing);
+//   2. ask for the source file where the type needs one, store or pass the location;
+//   3. tell the sink a run begins, disable "&Procedi";
+//   4. call the converter; on success commit the output and report what was written;
+//   5. on any error discard the output, show the message, end with a "stopped" status;
+//   6. enable "&Procedi" again.
+DispatchOutcome dispatchRun(Brevanta& brevanta, const Selection& selection, RunSink& sink,
+                            const FileChooser& chooser, const QDate& today = QDate::currentDate());
 
 // The folder of a chosen invoice file, with its final separator; a folder stays itself.
 QString invoiceFolderOf(const QString& chosenPath);

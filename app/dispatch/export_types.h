@@ -1,40 +1,22 @@
 #pragma once
 
-#include <vector>
-
 #include <QString>
+
+#include "app/export_types.h"
 
 namespace creavelt {
 
 class RunContext;
 
-// The file-type filter of the open-file dialog "Documenti".
-enum class DialogFilter { None, Workbook, DataFile, CbiText, XmlFile, Invoices };
-
-// How the chosen location reaches the converter.
-enum class HandOver {
-  None,          // no dialog
-  Argument,      // the path is passed to the converter (bank converters)
-  StoredPath,    // the path is stored in StringaSQL first
-  StoredFolder,  // the folder of the chosen file is stored in StringaSQL ("FATTURE SDI")
+// The code an export type runs. Bank converters take the chosen statement file; the others
+// read what they need from the settings and the selection.
+struct Converter {
+  void (*run)(RunContext&) = nullptr;
+  void (*runFile)(RunContext&, const QString&) = nullptr;
 };
 
-// One row of the export-type table: the one place that knows every converter.
-struct ExportType {
-  QString key;
-  DialogFilter dialog = DialogFilter::None;
-  HandOver handOver = HandOver::None;
-  void (*run)(RunContext&) = nullptr;                       // converters without a file argument
-  void (*runFile)(RunContext&, const QString&) = nullptr;   // bank converters
-};
-
-// The 37 rows in the order the dispatcher tests them.
-const std::vector<ExportType>& exportTypes();
-const ExportType* findExportType(const QString& key);  // exact, case-sensitive
-
-// The dialog filter text, "Foglio Excel|*.xls*" and so on.
-QString dialogFilterText(DialogFilter filter);
-// The same as Qt wants it: "Foglio Excel (*.xls*)".
-QString dialogFilterQt(DialogFilter filter);
+// The converter of a row of exportTypes(): the one place that knows every converter (it sits
+// above the converter folders, so the rows themselves stay below them).
+const Converter& converterOf(const ExportType& row);
 
 }  // namespace creavelt

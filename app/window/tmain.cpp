@@ -36,8 +36,8 @@ namespace creavelt {
 namespace {
 const QString kCaption = QStringLiteral("Creazione File VELT");
 const QString kUnknownDate = QStringLiteral("?\?/?\?/?\?\?\?");
+// The register lists' entries before any export type with registers was shown.
 const QStringList kRegisters = {QString(), QStringLiteral("1"), QStringLiteral("2")};
-const QStringList kTesmoraRegisters = {QStringLiteral("A"), QStringLiteral("B")};
 
 template <typename W>
 W* named(W* widget, const char* name) {
@@ -74,7 +74,7 @@ TMain::TMain(Brevanta& brevanta, QDate today, QWidget* parent)
   };
   buildFrame();
   sink_ = std::make_unique<WindowSink>(
-      StatusPanel0, Gauge, LabelDallaData, LabelAllaData,
+      StatusPanel0, Gauge, LabelDallaData, LabelAllaData, WrittenLabel,
       [this](MessageKind kind, const QString& text, const QString& detail) { showMessage(kind, text, detail); },
       [this](bool enabled) { setRunning(!enabled); });
   FormCreate();
@@ -210,11 +210,11 @@ QWidget* TMain::buildSelezione() {
   ComboBox1->setFixedWidth(110);
   ComboBox2 = dropDownList("ComboBox2", years, GroupBox1);
   ComboBox2->setFixedWidth(70);
-  LabelRegistro5 = named(new QLabel(QStringLiteral("Registro"), GroupBox1), "LabelRegistro5");
-  ComboBox5 = dropDownList("ComboBox5", kRegisters, GroupBox1);
-  ComboBox5->setFixedWidth(50);
+  MonthRegisterLabel = named(new QLabel(QStringLiteral("Registro"), GroupBox1), "LabelRegistroMese");
+  MonthRegister = dropDownList("RegistroMese", kRegisters, GroupBox1);
+  MonthRegister->setFixedWidth(50);
   for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2),
-                     static_cast<QWidget*>(LabelRegistro5), static_cast<QWidget*>(ComboBox5)})
+                     static_cast<QWidget*>(MonthRegisterLabel), static_cast<QWidget*>(MonthRegister)})
     monthRow->addWidget(w);
   monthRow->addStretch(1);
 
@@ -228,13 +228,13 @@ QWidget* TMain::buildSelezione() {
   LabelAnno = named(new QLabel(QStringLiteral("Anno"), GroupBox1), "LabelAnno");
   ComboBox3 = dropDownList("ComboBox3", years, GroupBox1);
   ComboBox3->setFixedWidth(70);
-  LabelRegistro4 = named(new QLabel(QStringLiteral("Registro"), GroupBox1), "LabelRegistro4");
-  ComboBox4 = dropDownList("ComboBox4", kRegisters, GroupBox1);
-  ComboBox4->setFixedWidth(50);
+  NumberRegisterLabel = named(new QLabel(QStringLiteral("Registro"), GroupBox1), "LabelRegistroNumero");
+  NumberRegister = dropDownList("RegistroNumero", kRegisters, GroupBox1);
+  NumberRegister->setFixedWidth(50);
   for (QWidget* w : {static_cast<QWidget*>(LabelDalNumero), static_cast<QWidget*>(Edit1),
                      static_cast<QWidget*>(LabelAlNumero), static_cast<QWidget*>(Edit2),
                      static_cast<QWidget*>(LabelAnno), static_cast<QWidget*>(ComboBox3),
-                     static_cast<QWidget*>(LabelRegistro4), static_cast<QWidget*>(ComboBox4)})
+                     static_cast<QWidget*>(NumberRegisterLabel), static_cast<QWidget*>(NumberRegister)})
     numberRow->addWidget(w);
   numberRow->addStretch(1);
 
@@ -249,12 +249,12 @@ QWidget* TMain::buildSelezione() {
   MaskEdit2 = named(new QLineEdit(GroupBox1), "MaskEdit2");
   MaskEdit2->setInputMask(QStringLiteral("00/00/9999;_"));
   MaskEdit2->setFixedWidth(80);
-  LabelRegistro6 = named(new QLabel(QStringLiteral("Registro"), GroupBox1), "LabelRegistro6");
-  ComboBox6 = dropDownList("ComboBox6", kRegisters, GroupBox1);
-  ComboBox6->setFixedWidth(50);
+  DateRegisterLabel = named(new QLabel(QStringLiteral("Registro"), GroupBox1), "LabelRegistroData");
+  DateRegister = dropDownList("RegistroData", kRegisters, GroupBox1);
+  DateRegister->setFixedWidth(50);
   for (QWidget* w : {static_cast<QWidget*>(LabelDalData), static_cast<QWidget*>(MaskEdit1),
                      static_cast<QWidget*>(LabelAlData), static_cast<QWidget*>(MaskEdit2),
-                     static_cast<QWidget*>(LabelRegistro6), static_cast<QWidget*>(ComboBox6)})
+                     static_cast<QWidget*>(DateRegisterLabel), static_cast<QWidget*>(DateRegister)})
     dateRow->addWidget(w);
   dateRow->addStretch(1);
 
@@ -303,14 +303,16 @@ QWidget* TMain::buildSelezione() {
 
   // " Avanzamento "
   auto* avanzamento = named(new QGroupBox(QStringLiteral(" Avanzamento "), page), "GroupBox3");
-  auto* avanzamentoRow = new QHBoxLayout(avanzamento);
+  auto* avanzamentoRow = new QVBoxLayout(avanzamento);
   Gauge = named(new QProgressBar(avanzamento), "ProgressBar1");
   Gauge->setRange(0, 100);
   Gauge->setValue(0);
   Gauge->setTextVisible(false);
   Gauge->setFixedHeight(18);
-  Gauge->setStyleSheet(WindowSink::gaugeStyle(QColor(Qt::darkBlue)));
+  Gauge->setStyleSheet(WindowSink::gaugeStyle(GaugeState::Working));
   avanzamentoRow->addWidget(Gauge);
+  WrittenLabel = named(new QLabel(avanzamento), "LabelScritti");
+  avanzamentoRow->addWidget(WrittenLabel);
   layout->addWidget(avanzamento);
   layout->addStretch(1);
 
@@ -339,9 +341,9 @@ void TMain::FormCreate() {
   // A year outside the lists (only before 2010) leaves them without a selection.
   ComboBox2->setCurrentIndex(ComboBox2->findText(defaults.monthYear));
   ComboBox3->setCurrentIndex(ComboBox3->findText(defaults.numberYear));
-  ComboBox5->setCurrentIndex(0);
-  ComboBox4->setCurrentIndex(0);
-  ComboBox6->setCurrentIndex(0);
+  MonthRegister->setCurrentIndex(0);
+  NumberRegister->setCurrentIndex(0);
+  DateRegister->setCurrentIndex(0);
 
   form_->load();
   Raccordo->select();
@@ -371,10 +373,9 @@ void TMain::InitForm() {
   const QString modello = form_->value(QStringLiteral("Modello"));
   appliedModello_ = modello;
   const ExportTypeView view = exportTypeView(modello);
-  LabelSerieFatture->setVisible(view.serie);
-  EditSerieFatture->setVisible(view.serie);
-  LabelSerieNote->setVisible(view.serie);
-  EditSerieNote->setVisible(view.serie);
+  for (QWidget* w : {static_cast<QWidget*>(LabelSerieFatture), static_cast<QWidget*>(EditSerieFatture),
+                     static_cast<QWidget*>(LabelSerieNote), static_cast<QWidget*>(EditSerieNote)})
+    w->setVisible(view.serie);
 
   GroupBox8->setVisible(view.periodoEstrazione);
   GroupBox1->setVisible(!view.periodoEstrazione);
@@ -383,19 +384,16 @@ void TMain::InitForm() {
 
   // The captions follow the export type both ways, so they never name registers of a source
   // that has none.
-  LabelAttivitaF->setText(view.registerActivityCaptions ? QStringLiteral("Attività Registro 1")
-                                                        : QStringLiteral("Attività Fatture"));
-  LabelAttivitaN->setText(view.registerActivityCaptions ? QStringLiteral("Attività Registro 2")
-                                                        : QStringLiteral("Attività Note di Credito"));
+  LabelAttivitaF->setText(view.attivitaFattureCaption);
+  LabelAttivitaN->setText(view.attivitaNoteCaption);
   if (!view.periodoEstrazione) {
     ComboBox1->setFocus();
     RadioButton1Click();
   }
 }
 
-void TMain::setRegisterEntries(bool tesmora) {
-  const QStringList& entries = tesmora ? kTesmoraRegisters : kRegisters;
-  for (QComboBox* list : {ComboBox5, ComboBox4, ComboBox6}) {
+void TMain::setRegisterEntries(const QStringList& entries) {
+  for (QComboBox* list : {MonthRegister, NumberRegister, DateRegister}) {
     QStringList now;
     for (int i = 0; i < list->count(); ++i) now << list->itemText(i);
     if (now == entries) continue;  // keep the user's choice
@@ -410,27 +408,27 @@ void TMain::RadioButton1Click() {
   const bool month = RadioButton1->isChecked();
   const bool number = RadioButton2->isChecked();
   const bool date = RadioButton3->isChecked();
-  const bool r = view.registers;
+  const bool r = !view.registers.isEmpty();
 
   ComboBox1->setVisible(month);
   ComboBox2->setVisible(month);
-  LabelRegistro5->setVisible(month && r);
-  ComboBox5->setVisible(month && r);
+  MonthRegisterLabel->setVisible(month && r);
+  MonthRegister->setVisible(month && r);
 
   for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
                      static_cast<QWidget*>(LabelDalNumero), static_cast<QWidget*>(LabelAlNumero),
                      static_cast<QWidget*>(LabelAnno), static_cast<QWidget*>(ComboBox3)})
     w->setVisible(number);
-  LabelRegistro4->setVisible(number && r);
-  ComboBox4->setVisible(number && r);
+  NumberRegisterLabel->setVisible(number && r);
+  NumberRegister->setVisible(number && r);
 
   for (QWidget* w : {static_cast<QWidget*>(MaskEdit1), static_cast<QWidget*>(MaskEdit2),
                      static_cast<QWidget*>(LabelDalData), static_cast<QWidget*>(LabelAlData)})
     w->setVisible(date);
-  LabelRegistro6->setVisible(date && r);
-  ComboBox6->setVisible(date && r);
+  DateRegisterLabel->setVisible(date && r);
+  DateRegister->setVisible(date && r);
 
-  setRegisterEntries(view.tesmoraRegisters);
+  setRegisterEntries(r ? view.registers : kRegisters);
 
   if (month) ComboBox1->setFocus();
   if (number) Edit1->setFocus();
@@ -457,34 +455,35 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-Selection TMain::selection() {
-  const ExportTypeView view = exportTypeView(form_->value(QStringLiteral("Modello")));
-  Selection s;
-  s.criterion = RadioButton2->isChecked()   ? Criterion::Number
-                : RadioButton3->isChecked() ? Criterion::Date
-                                            : Criterion::Month;
-  s.month = ComboBox1->currentIndex() + 1;
-  s.monthYear = ComboBox2->currentText();
+SelectionControls TMain::selectionControls() {
   // Enter starts a run without leaving the field, so the numbers are normalised here too.
   Edit1Exit();
   Edit2Exit();
-  s.numberFrom = Edit1->text();
-  s.numberTo = Edit2->text();
-  s.numberYear = ComboBox3->currentText();
-  s.dateFrom = MaskEdit1->text();
-  s.dateTo = MaskEdit2->text();
-  const QComboBox* registro = s.criterion == Criterion::Number ? ComboBox4
-                              : s.criterion == Criterion::Date ? ComboBox6
-                                                               : ComboBox5;
-  s.registro = view.registers ? registro->currentText() : QString();
-  // A hidden check box does not apply to the chosen export type.
-  s.contabilitaOrdinaria = view.contabilitaOrdinaria && CheckBoxOrdinaria->isChecked();
-  s.polivalente = view.polivalente && CheckBoxPolivalente->isChecked();
-  s.serieFatture = view.serie ? EditSerieFatture->text() : QString();
-  s.serieNote = view.serie ? EditSerieNote->text() : QString();
-  s.periodFromLabel = LabelDallaData->text();
-  s.periodToLabel = LabelAllaData->text();
-  return s;
+  SelectionControls c;
+  c.criterion = RadioButton2->isChecked()   ? Criterion::Number
+                : RadioButton3->isChecked() ? Criterion::Date
+                                            : Criterion::Month;
+  c.monthIndex = ComboBox1->currentIndex();
+  c.monthYear = ComboBox2->currentText();
+  c.numberFrom = Edit1->text();
+  c.numberTo = Edit2->text();
+  c.numberYear = ComboBox3->currentText();
+  c.dateFrom = MaskEdit1->text();
+  c.dateTo = MaskEdit2->text();
+  c.monthRegister = MonthRegister->currentText();
+  c.numberRegister = NumberRegister->currentText();
+  c.dateRegister = DateRegister->currentText();
+  c.ordinariaTicked = CheckBoxOrdinaria->isChecked();
+  c.polivalenteTicked = CheckBoxPolivalente->isChecked();
+  c.serieFatture = EditSerieFatture->text();
+  c.serieNote = EditSerieNote->text();
+  c.periodFromLabel = LabelDallaData->text();
+  c.periodToLabel = LabelAllaData->text();
+  return c;
+}
+
+Selection TMain::selection() {
+  return selectionToRun(form_->value(QStringLiteral("Modello")), selectionControls());
 }
 
 // ---- run ------------------------------------------------------------------------------
@@ -494,7 +493,8 @@ void TMain::Button1Click() {
   PageControl1->setCurrentWidget(TabSheet1);
   try {
     const Selection sel = selection();
-    creavelt::Button1Click(brevanta_, sel, *sink_, chooser_, today());
+    const QString type = brevanta_.config().text(u"Modello");
+    if (dispatchRun(brevanta_, sel, *sink_, chooser_, today()).started) lastRunType_ = type;
   } catch (const RunError& e) {
     // Only the table layer can fail before a run starts (reading Modello, storing StringaSQL).
     setRunning(false);

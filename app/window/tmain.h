@@ -74,6 +74,8 @@ class TMain : public QWidget {
   void ComboBox7Click();
 
   bool running() const { return running_; }
+  // The export type "&Procedi" last ran (empty before the first run).
+  const QString& lastRunType() const { return lastRunType_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -100,7 +102,8 @@ class TMain : public QWidget {
   void afterConfigPosted();
   bool postConfig();
   void closeSettingsPage(QWidget* page);
-  void setRegisterEntries(bool tesmora);
+  void setRegisterEntries(const QStringList& entries);
+  SelectionControls selectionControls();
   void showAliasPassword();
   void storeAliasPassword();
   QDate today() const;
@@ -114,6 +117,7 @@ class TMain : public QWidget {
   bool running_ = false;
   bool shownOnce_ = false;
   QString appliedModello_;
+  QString lastRunType_;
 
   // Frame.
   QTabWidget* PageControl1 = nullptr;
@@ -139,12 +143,13 @@ class TMain : public QWidget {
   QComboBox* ComboBox1 = nullptr;
   QComboBox* ComboBox2 = nullptr;
   QComboBox* ComboBox3 = nullptr;
-  QComboBox* ComboBox4 = nullptr;
-  QComboBox* ComboBox5 = nullptr;
-  QComboBox* ComboBox6 = nullptr;
-  QLabel* LabelRegistro4 = nullptr;
-  QLabel* LabelRegistro5 = nullptr;
-  QLabel* LabelRegistro6 = nullptr;
+  // The "Registro" lists of the three criterion rows.
+  QComboBox* MonthRegister = nullptr;
+  QComboBox* NumberRegister = nullptr;
+  QComboBox* DateRegister = nullptr;
+  QLabel* MonthRegisterLabel = nullptr;
+  QLabel* NumberRegisterLabel = nullptr;
+  QLabel* DateRegisterLabel = nullptr;
   QLabel* LabelDalNumero = nullptr;
   QLabel* LabelAlNumero = nullptr;
   QLabel* LabelAnno = nullptr;
@@ -159,6 +164,7 @@ class TMain : public QWidget {
   QCheckBox* CheckBoxOrdinaria = nullptr;
   QCheckBox* CheckBoxPolivalente = nullptr;
   QProgressBar* Gauge = nullptr;
+  QLabel* WrittenLabel = nullptr;  // what the last run wrote
   QToolButton* SpeedButton1 = nullptr;
 
   // Settings pages.

@@ -96,15 +96,18 @@ QWidget* TMain::buildConfigurazione() {
   };
   wide("DBEdit1", QStringLiteral("Utente"), QStringLiteral("Utente"));
 
-  // The default export type offers the first 34 keys, as it always has; a stored key beyond
-  // them shows an empty choice here and stays stored until another is picked.
+  // A stored key this list does not offer shows an empty choice here and stays stored until
+  // another is picked.
   auto* predefinita = named(new QComboBox(page), "DBComboBox1");
-  predefinita->addItems(selectionListKeys().mid(0, 34));
+  predefinita->addItems(defaultListKeys());
   predefinita->setMaxVisibleItems(20);
   predefinita->setFixedWidth(230);
   g->addWidget(new QLabel(QStringLiteral("Esportazione Predefinita"), page), row, 0);
   g->addWidget(predefinita, row++, 1, 1, 3, Qt::AlignLeft);
   form_->bind(QStringLiteral("Modello"), predefinita);
+  // The same setting as the selection page's list, and applied the same way: at once, so the
+  // type the list shows is always the type whose controls show and that "&Procedi" runs.
+  connect(predefinita, &QComboBox::activated, this, [this] { DBComboBox2Change(); });
 
   wide("DBEdit2", QStringLiteral("Percorso Salvataggio"), QStringLiteral("Percorso"));
 

@@ -13,20 +13,24 @@ constexpr int kPumpIntervalMs = 40;
 }
 
 WindowSink::WindowSink(QLabel* statusPanel, QProgressBar* gauge, QLabel* fromLabel, QLabel* toLabel,
-                       MessageFn message, EnableFn procediEnabled)
+                       QLabel* writtenLabel, MessageFn message, EnableFn procediEnabled)
     : status_(statusPanel),
       gauge_(gauge),
       from_(fromLabel),
       to_(toLabel),
+      written_(writtenLabel),
       message_(std::move(message)),
       procediEnabled_(std::move(procediEnabled)) {
   sincePump_.start();
 }
 
-QString WindowSink::gaugeStyle(const QColor& color) {
+QString WindowSink::gaugeStyle(GaugeState state) {
+  const char* color = state == GaugeState::Checking  ? "#800000"
+                      : state == GaugeState::Stopped ? "#808080"
+                                                     : "#000080";
   return QStringLiteral("QProgressBar { border: 1px solid #7a7a7a; background: white; text-align: center; }"
                         "QProgressBar::chunk { background-color: %1; }")
-      .arg(color.name());
+      .arg(QLatin1String(color));
 }
 
 void WindowSink::keepResponsive() {
@@ -53,8 +57,24 @@ void WindowSink::gaugePosition(int position) {
   keepResponsive();
 }
 
-void WindowSink::gaugeColor(const QColor& color) {
-  if (gauge_) gauge_->setStyleSheet(gaugeStyle(color));
+void WindowSink::gaugeState(GaugeState state) {
+  if (gauge_) gauge_->setStyleSheet(gaugeStyle(state));
+}
+
+void WindowSink::runStarting() {
+  const QString unknown = QStringLiteral("?\?/?\?/?\?\?\?");
+  if (status_) status_->clear();
+  if (gauge_) {
+    gauge_->setStyleSheet(gaugeStyle(GaugeState::Working));
+    gauge_->setValue(gauge_->minimum());
+  }
+  if (from_) from_->setText(unknown);
+  if (to_) to_->setText(unknown);
+  if (written_) written_->clear();
+}
+
+void WindowSink::written(const QString& summary) {
+  if (written_) written_->setText(summary);
 }
 
 void WindowSink::periodLabels(const QString& from, const QString& to) {

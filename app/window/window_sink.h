@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QString>
 
 #include "app/run_context.h"
 
@@ -20,19 +21,22 @@ class WindowSink : public RunSink {
   using MessageFn = std::function<void(MessageKind, const QString&, const QString&)>;
   using EnableFn = std::function<void(bool)>;
 
-  WindowSink(QLabel* statusPanel, QProgressBar* gauge, QLabel* fromLabel, QLabel* toLabel, MessageFn message,
-             EnableFn procediEnabled);
+  WindowSink(QLabel* statusPanel, QProgressBar* gauge, QLabel* fromLabel, QLabel* toLabel, QLabel* writtenLabel,
+             MessageFn message, EnableFn procediEnabled);
 
   void status(const QString& text) override;
   void gaugeMaximum(int maximum) override;
   void gaugePosition(int position) override;
-  void gaugeColor(const QColor& color) override;
+  void gaugeState(GaugeState state) override;
   void periodLabels(const QString& from, const QString& to) override;
   void message(MessageKind kind, const QString& text, const QString& detail) override;
   void procediEnabled(bool enabled) override;
+  void runStarting() override;
+  void written(const QString& summary) override;
 
-  // The gauge's stylesheet for a chunk colour (navy at start).
-  static QString gaugeStyle(const QColor& color);
+  // The gauge's stylesheet for a state: navy while working and when done (as at start),
+  // maroon while a first pass checks the sources, grey when the run stopped.
+  static QString gaugeStyle(GaugeState state);
 
  private:
   void keepResponsive();
@@ -40,6 +44,7 @@ class WindowSink : public RunSink {
   QPointer<QProgressBar> gauge_;
   QPointer<QLabel> from_;
   QPointer<QLabel> to_;
+  QPointer<QLabel> written_;
   MessageFn message_;
   EnableFn procediEnabled_;
   QElapsedTimer sincePump_;

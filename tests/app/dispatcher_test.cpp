@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "app/brevanta.h"
 #include "app/dispatch/dispatcher.h"
 #include "app/dispatch/export_types.h"
+#include "app/dispatch/run_summary.h"
+#include "bank/converters.h"
 
 using namespace creavelt;
 
@@ -18,7 +22,12 @@ struct RecordingSink : RunSink {
   void status(const QString& t) override { statuses << t; }
   void gaugeMaximum(int) override {}
   void gaugePosition(int) override {}
-  void gaugeColor(const QColor&) override {}
+  QList<GaugeState> gauge;
+  QStringList writtenLines;
+  bool started = false;
+  void gaugeState(GaugeState g) override { gauge << g; }
+  void runStarting() override { started = true; }
+  void written(const QString& w) override { writtenLines << w; }
   void periodLabels(const QString&, const QString&) override {}
   void message(MessageKind k, const QString& t, const QString&) override {
     if (k == MessageKind::Error) errors << t;
@@ -28,63 +37,72 @@ struct RecordingSink : RunSink {
 
 }  // namespace
 
-TEST(ExportTypes, TheThirtySevenRowsInDispatchOrder) {
-  struct Row {
-    const char* key;
-    const char* filter;  // "" when no dialog
-    HandOver handOver;
-  };
-  using H = HandOver;
-  const Row expected[] = {
-      {"MAESTRO PRO", "", H::None},
-      {"rxMSDE", "", H::None},
-      {"DIMER", "", H::None},
-      {"MMB WIL", "", H::None},
-      {"ProMEK", "", H::None},
-      {"DANEA", "", H::None},
-      {"WREV OM", "", H::None},
-      {"TS GAMMA", "", H::None},
-      {"WINCAR", "", H::None},
-      {"NORVANE", "", H::None},
-      {"SISORDAW_TS", "", H::None},
-      {"ProMEK_TS", "", H::None},
-      {"TESMORA", "", H::None},
-      {"ADHOC", "", H::None},
-      {"EXCEL", "Foglio Excel|*.xls*", H::StoredPath},
-      {"Excel 2.0", "Foglio Excel|*.xls*", H::StoredPath},
-      {"UNICREDIT XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"UNIPOL XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"CREDEM CSV", "Foglio Dati|*.csv", H::Argument},
-      {"DON RIZZO CSV", "Foglio Dati|*.csv", H::Argument},
-      {"SETEFI XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"CREVAL CSV", "Foglio Dati|*.csv", H::Argument},
-      {"MPS EXPORT CSV", "Foglio Dati|*.csv", H::Argument},
-      {"HBG XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"HBG TICKET XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"SELLA XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"SAN CATALDO TXT", "Export Cbi|*.txt", H::Argument},
-      {"TALENTO XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"MYPOS XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"INTESA XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"BANCOPOSTA CSV", "Foglio Dati|*.csv", H::Argument},
-      {"Windent XML", "File Dati XML|*.xml", H::StoredPath},
-      {"DARVET", "Foglio Excel|*.xls*", H::StoredPath},
-      {"BUFFETTI XLS", "Foglio Excel|*.xls*", H::StoredPath},
-      {"MPS XLS", "Foglio Excel|*.xls*", H::Argument},
-      {"PAYPAL CSV", "Foglio Dati|*.csv", H::Argument},
-      {"FATTURE SDI", "Fatture Elettroniche|*.xml*", H::StoredFolder},
-  };
+TEST(ExportTypes, EveryRowIsOneWholeType) {
   const auto& rows = exportTypes();
-  ASSERT_EQ(rows.size(), std::size(expected));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].key, expected[i].key) << i;
-    EXPECT_EQ(dialogFilterText(rows[i].dialog), expected[i].filter) << expected[i].key;
-    EXPECT_EQ(rows[i].handOver, expected[i].handOver) << expected[i].key;
-    // Bank converters take the chosen file as argument; the others read what they need.
-    EXPECT_EQ(rows[i].runFile != nullptr, expected[i].handOver == H::Argument) << expected[i].key;
-    EXPECT_EQ(rows[i].run != nullptr, expected[i].handOver != H::Argument) << expected[i].key;
+  ASSERT_EQ(rows.size(), 37u);
+  QSet<QString> keys;
+  QSet<int> places;
+  for (const ExportType& row : rows) {
+    SCOPED_TRACE(row.key.toStdString());
+    EXPECT_FALSE(keys.contains(row.key)) << "a key appears once";
+    keys.insert(row.key);
+    EXPECT_TRUE(row.listPlace >= 0 && row.listPlace < 37);
+    EXPECT_FALSE(places.contains(row.listPlace)) << "one place in the list per type";
+    places.insert(row.listPlace);
+    EXPECT_EQ(findExportType(row.key), &row);
+
+    // A type that asks for a file has a filter and says how the file reaches its converter.
+    const bool asks = row.dialog != DialogFilter::None;
+    EXPECT_EQ(asks, row.handOver != HandOver::None);
+    EXPECT_EQ(asks, !dialogFilterText(row.dialog).isEmpty());
+    // Bank members take the file as argument and read it through a layout: a row of the
+    // workbook table, or a reader of their own.
+    const bool bank = row.bank != BankReader::None;
+    EXPECT_EQ(bank, row.handOver == HandOver::Argument);
+    EXPECT_EQ(row.bank == BankReader::LayoutRow, hasWorkbookLayout(row.key));
+    if (bank) EXPECT_TRUE(row.view.periodoEstrazione);
+    const Converter& converter = converterOf(row);
+    EXPECT_EQ(converter.runFile != nullptr, bank);
+    EXPECT_EQ(converter.run != nullptr, !bank);
   }
   EXPECT_EQ(findExportType("excel"), nullptr);  // keys are case-sensitive
+  EXPECT_FALSE(hasWorkbookLayout("NESSUNA BANCA"));
+}
+
+TEST(ExportTypes, DialogFilters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"EXCEL", "Foglio Excel|*.xls*"},          {"CREDEM CSV", "Foglio Dati|*.csv"},
+      {"SAN CATALDO TXT", "Export Cbi|*.txt"},   {"Windent XML", "File Dati XML|*.xml"},
+      {"FATTURE SDI", "Fatture Elettroniche|*.xml*"}, {"MAESTRO PRO", ""},
+  };
+  for (const auto& [key, filter] : cases) {
+    EXPECT_EQ(dialogFilterText(findExportType(key)->dialog), filter) << key;
+  }
+  EXPECT_EQ(dialogFilterQt(DialogFilter::Workbook), "Foglio Excel (*.xls*)");
+}
+
+// The line a successful run shows: the files, with the documents or movements counted from
+// the finished files.
+TEST(RunSummary, NamesTheFilesAndCountsWhatTheyHold) {
+  QTemporaryDir dir;
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile f(QDir(dir.path()).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  const QByteArray header = "******" + QByteArray(277, ' ') + "\r\n";
+  const QByteArray document = "     1" + QByteArray(438, ' ') + "\r\n";
+  const QByteArray customer = "AAAAAA" + QByteArray(143, ' ') + "\r\n";
+  const QByteArray counter = "BBBBBB" + QByteArray(273, ' ') + "\r\n";
+  write("FT.DAT", header + document + customer + counter + document + customer);
+  write("FATTCOGE.TXT", "100000" + QByteArray(10, ' ') + "\r\n");
+  write("INPA", QByteArray(3 * 150, ' '));
+  const std::filesystem::path folder = dir.path().toStdString();
+  EXPECT_EQ(writtenSummary(folder, {"FT.PDF", "FT.DAT"}), "FT.DAT: 2 documenti, FT.PDF");
+  EXPECT_EQ(writtenSummary(folder, {"FATTCOGE.TXT", "FT.PDF"}), "FATTCOGE.TXT: 1 documento, FT.PDF");
+  EXPECT_EQ(writtenSummary(folder, {"INPA"}), "INPA: 3 movimenti");
+  EXPECT_EQ(writtenSummary(folder, {"ERRORI.TXT"}), "ERRORI.TXT");
+  EXPECT_EQ(writtenSummary(folder, {}), "");
 }
 
 class DispatcherTest : public ::testing::Test {
@@ -102,12 +120,12 @@ TEST_F(DispatcherTest, UnknownKeyAndCancelledDialogStartNothing) {
     ++asked;
     return std::nullopt;
   };
-  EXPECT_FALSE(Button1Click(b, sel, sink, chooser).started);
+  EXPECT_FALSE(dispatchRun(b, sel, sink, chooser).started);
   EXPECT_EQ(asked, 0);
 
   b.config().set(u"StringaSQL", QStringLiteral("Provider=SQLOLEDB;Data Source=srv"));
   b.config().set(u"Modello", QStringLiteral("Excel 2.0"));
-  EXPECT_FALSE(Button1Click(b, sel, sink, chooser).started);
+  EXPECT_FALSE(dispatchRun(b, sel, sink, chooser).started);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(b.config().text(u"StringaSQL"), "Provider=SQLOLEDB;Data Source=srv");
   EXPECT_TRUE(sink.procedi.isEmpty()) << "a cancelled dialog leaves Procedi alone";
@@ -116,7 +134,7 @@ TEST_F(DispatcherTest, UnknownKeyAndCancelledDialogStartNothing) {
 TEST_F(DispatcherTest, ChosenPathsAreStoredBeforeTheConverterRuns) {
   const QString workbook = QDir(dir.path()).filePath("vendite.xlsx");
   b.config().set(u"Modello", QStringLiteral("Excel 2.0"));
-  const auto outcome = Button1Click(b, sel, sink, [&](const ExportType& row) -> std::optional<QString> {
+  const auto outcome = dispatchRun(b, sel, sink, [&](const ExportType& row) -> std::optional<QString> {
     EXPECT_EQ(row.dialog, DialogFilter::Workbook);
     return workbook;
   });
@@ -125,7 +143,7 @@ TEST_F(DispatcherTest, ChosenPathsAreStoredBeforeTheConverterRuns) {
 
   b.config().set(u"Modello", QStringLiteral("FATTURE SDI"));
   const QString invoice = QDir(dir.path()).filePath("Fatture/IT001.xml");
-  Button1Click(b, sel, sink, [&](const ExportType&) { return std::optional<QString>(invoice); });
+  dispatchRun(b, sel, sink, [&](const ExportType&) { return std::optional<QString>(invoice); });
   EXPECT_EQ(b.config().text(u"StringaSQL"), QDir::toNativeSeparators(QDir(dir.path()).filePath("Fatture")) + QDir::separator());
 }
 
@@ -139,14 +157,34 @@ TEST_F(DispatcherTest, EveryTypeFailsCleanlyWhenItsOutputFolderIsMissing) {
     SCOPED_TRACE(row.key.toStdString());
     b.config().set(u"Modello", row.key);
     sink = RecordingSink();
-    const auto outcome = Button1Click(b, sel, sink, [&](const ExportType&) { return std::optional<QString>(noFile); });
+    const auto outcome = dispatchRun(b, sel, sink, [&](const ExportType&) { return std::optional<QString>(noFile); });
     EXPECT_TRUE(outcome.started);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_NE(outcome.finalStatus, "Procedura Terminata.");
     EXPECT_EQ(outcome.finalStatus, sink.statuses.value(sink.statuses.size() - 1));
     EXPECT_FALSE(sink.errors.isEmpty());
     EXPECT_EQ(sink.procedi, (QList<bool>{false, true}));
+    EXPECT_TRUE(sink.started);
+    EXPECT_EQ(sink.gauge.value(sink.gauge.size() - 1), GaugeState::Stopped);
+    EXPECT_TRUE(sink.writtenLines.isEmpty());
+    EXPECT_TRUE(outcome.written.isEmpty());
   }
   EXPECT_FALSE(QDir(missing).exists());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("tmp").size(), 0);
+}
+
+TEST_F(DispatcherTest, ASuccessfulRunSaysWhatItWroteBeforeItsFinalStatus) {
+  b.config().set(u"Percorso", dir.path() + "/");
+  b.config().set(u"Modello", QStringLiteral("CREDEM CSV"));
+  const QString statement = QDir(dir.path()).filePath("estratto.csv");
+  QFile f(statement);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Data;Valuta;Descrizione;Causale;Dare;Avere\r\n");
+  f.close();
+  const auto outcome = dispatchRun(b, sel, sink, [&](const ExportType&) { return std::optional<QString>(statement); });
+  ASSERT_TRUE(outcome.succeeded) << sink.errors.join('\n').toStdString();
+  EXPECT_EQ(outcome.written, "INPA: 0 movimenti");
+  EXPECT_EQ(sink.writtenLines, QStringList{"INPA: 0 movimenti"});
+  EXPECT_EQ(sink.gauge.value(sink.gauge.size() - 1), GaugeState::Done);
+  EXPECT_EQ(outcome.finalStatus, "Procedura Terminata.");
 }

@@ -47,15 +47,16 @@ TEST(Selection, NumberFieldsNormalise) {
 
 TEST(Selection, ExportTypeRulesForEveryKey) {
   // P: " Periodo Estrazione " shown; O: "Contabilità Ordinaria"; Q: the Polivalente box;
-  // R: register lists; T: TESMORA registers; S: DANEA series.
+  // R: register lists "", "1", "2"; T: register lists "A", "B"; S: DANEA series;
+  // C: the activity captions name registers.
   struct Case {
     const char* key;
     const char* flags;
   };
   const Case cases[] = {
-      {"MAESTRO PRO", "Q"},     {"rxMSDE", "QR"},        {"DIMER", "PQ"},          {"MMB WIL", "Q"},
+      {"MAESTRO PRO", "Q"},     {"rxMSDE", "QRC"},       {"DIMER", "PQ"},          {"MMB WIL", "Q"},
       {"ProMEK", "Q"},          {"ProMEK_TS", "Q"},      {"DANEA", "POQS"},        {"WREV OM", "P"},
-      {"NORVANE", "Q"},         {"SISORDAW_TS", "Q"},    {"TESMORA", "QRT"},       {"EXCEL", "POQ"},
+      {"NORVANE", "Q"},         {"SISORDAW_TS", "Q"},    {"TESMORA", "QT"},        {"EXCEL", "POQ"},
       {"Excel 2.0", "POQ"},     {"ADHOC", "Q"},          {"Windent XML", "P"},     {"TS GAMMA", "P"},
       {"WINCAR", "P"},          {"DARVET", "POQ"},       {"BUFFETTI XLS", "POQ"},  {"FATTURE SDI", "PO"},
       {"UNICREDIT XLS", "P"},   {"UNIPOL XLS", "P"},     {"CREDEM CSV", "P"},      {"CREVAL CSV", "P"},
@@ -64,8 +65,6 @@ TEST(Selection, ExportTypeRulesForEveryKey) {
       {"INTESA XLS", "P"},      {"MYPOS XLS", "P"},      {"BANCOPOSTA CSV", "P"},  {"MPS XLS", "P"},
       {"PAYPAL CSV", "P"},      {"", "Q"},               {"excel", "Q"},           {"Tesmora", "Q"},
   };
-  EXPECT_EQ(selectionListKeys().size(), 37);
-  int listed = 0;
   for (const auto& c : cases) {
     const QString key = QString::fromUtf8(c.key);
     const QString f = QString::fromUtf8(c.flags);
@@ -73,12 +72,82 @@ TEST(Selection, ExportTypeRulesForEveryKey) {
     EXPECT_EQ(v.periodoEstrazione, f.contains('P')) << c.key;
     EXPECT_EQ(v.contabilitaOrdinaria, f.contains('O')) << c.key;
     EXPECT_EQ(v.polivalente, f.contains('Q')) << c.key;
-    EXPECT_EQ(v.registers, f.contains('R')) << c.key;
-    EXPECT_EQ(v.tesmoraRegisters, f.contains('T')) << c.key;
+    EXPECT_EQ(v.registers, f.contains('R')   ? QStringList({"", "1", "2"})
+                           : f.contains('T') ? QStringList({"A", "B"})
+                                             : QStringList())
+        << c.key;
     EXPECT_EQ(v.serie, f.contains('S')) << c.key;
-    if (selectionListKeys().contains(key)) ++listed;
+    EXPECT_EQ(v.attivitaFattureCaption, f.contains('C') ? "Attività Registro 1" : "Attività Fatture") << c.key;
+    EXPECT_EQ(v.attivitaNoteCaption, f.contains('C') ? "Attività Registro 2" : "Attività Note di Credito") << c.key;
   }
-  EXPECT_EQ(listed, 37);
+}
+
+TEST(Selection, ListsInTheirOrder) {
+  const QStringList selection = {
+      "MAESTRO PRO",    "rxMSDE",         "DIMER",           "MMB WIL",     "ProMEK",      "ProMEK_TS",
+      "DANEA",          "WREV OM",        "NORVANE",         "SISORDAW_TS", "TESMORA",     "EXCEL",
+      "Excel 2.0",      "ADHOC",          "Windent XML",     "TS GAMMA",    "WINCAR",      "DARVET",
+      "BUFFETTI XLS",   "FATTURE SDI",    "UNICREDIT XLS",   "UNIPOL XLS",  "CREDEM CSV",  "CREVAL CSV",
+      "DON RIZZO CSV",  "SETEFI XLS",     "MPS EXPORT CSV",  "HBG XLS",     "HBG TICKET XLS", "SELLA XLS",
+      "SAN CATALDO TXT", "TALENTO XLS",   "INTESA XLS",      "MYPOS XLS",   "BANCOPOSTA CSV", "MPS XLS",
+      "PAYPAL CSV"};
+  EXPECT_EQ(selectionListKeys(), selection);
+  // "Esportazione Predefinita" has always lacked the last three.
+  EXPECT_EQ(defaultListKeys(), selection.mid(0, 34));
+  // The bank list holds the seventeen bank members in the selection list's order.
+  EXPECT_EQ(bankKeys(), selection.mid(20));
+}
+
+// What runs is what shows: a control the export type hides never reaches the run, whatever
+// it holds; what it shows is taken as it is.
+TEST(Selection, SelectionToRunTakesOnlyWhatTheTypeShows) {
+  SelectionControls c = SelectionControls::defaults(QDate(2025, 6, 3));
+  c.criterion = Criterion::Number;
+  c.numberFrom = " 007";
+  c.numberTo = "abc";
+  c.monthRegister = "1";
+  c.numberRegister = "2";
+  c.dateRegister = "B";
+  c.ordinariaTicked = true;
+  c.polivalenteTicked = true;
+  c.serieFatture = "ab";
+  c.serieNote = "n";
+  struct Case {
+    const char* key;
+    const char* registro;
+    bool ordinaria;
+    bool polivalente;
+    const char* serieFatture;
+    const char* serieNote;
+  };
+  const Case cases[] = {
+      {"MAESTRO PRO", "", false, false, "", ""},  // its " Periodo Estrazione " and boxes are hidden
+      {"rxMSDE", "2", false, false, "", ""},
+      {"TESMORA", "2", false, false, "", ""},  // what the user picked, whatever the list offered
+      {"DIMER", "", false, true, "", ""},
+      {"DANEA", "", true, true, "A", "N"},
+      {"FATTURE SDI", "", true, false, "", ""},
+      {"UNICREDIT XLS", "", false, false, "", ""},
+      {"WREV OM", "", false, false, "", ""},
+      {"nessuno", "", false, false, "", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key);
+    const Selection s = selectionToRun(QString::fromUtf8(k.key), c);
+    EXPECT_EQ(s.criterion, Criterion::Number);
+    EXPECT_EQ(s.numberFrom, "7");
+    EXPECT_EQ(s.numberTo, "0");
+    EXPECT_EQ(s.month, 5);
+    EXPECT_EQ(s.registro, k.registro);
+    EXPECT_EQ(s.contabilitaOrdinaria, k.ordinaria);
+    EXPECT_EQ(s.polivalente, k.polivalente);
+    EXPECT_EQ(s.serieFatture, k.serieFatture);
+    EXPECT_EQ(s.serieNote, k.serieNote);
+  }
+  c.criterion = Criterion::Date;
+  EXPECT_EQ(selectionToRun("TESMORA", c).registro, "B");
+  c.criterion = Criterion::Month;
+  EXPECT_EQ(selectionToRun("rxMSDE", c).registro, "1");
 }
 
 TEST(Selection, ReportHeadingFollowsTheCriterionOrThePeriodLabels) {

@@ -44,7 +44,7 @@ struct RecordingSink : RunSink {
   void status(const QString& t) override { statuses << t; }
   void gaugeMaximum(int m) override { maximum = m; }
   void gaugePosition(int p) override { position = p; }
-  void gaugeColor(const QColor&) override {}
+  void gaugeState(GaugeState) override {}
   void periodLabels(const QString& f, const QString& t) override { labelFrom = f; labelTo = t; }
   void message(MessageKind, const QString& t, const QString&) override { messages << t; }
   void procediEnabled(bool) override {}

@@ -71,7 +71,7 @@ class FattSdiTest : public ::testing::Test {
     Selection sel = Selection::defaults(kToday);
     sel.contabilitaOrdinaria = ordinaria;
     const QString chosen = dir.isEmpty() ? folder() : dir;
-    return Button1Click(*brevanta_, sel, sink_, [&](const ExportType&) { return std::optional<QString>(chosen); },
+    return dispatchRun(*brevanta_, sel, sink_, [&](const ExportType&) { return std::optional<QString>(chosen); },
                         kToday);
   }
 
@@ -171,8 +171,9 @@ TEST_F(FattSdiTest, RealFolderWithSignedInvoiceWithholdingSplitPaymentAndAReceip
   EXPECT_EQ(sink_.messages.back().text,
             QStringLiteral("File della cartella che non sono fatture elettroniche, non importati:\n"
                            "IT02182030391_32_RC_001.xml"));
-  EXPECT_EQ(sink_.colors.front(), QColor(0x80, 0, 0));
-  EXPECT_EQ(sink_.colors.back(), QColor(0, 0, 0x80));
+  // Every file is read and checked before the journal is written; the run then ends well.
+  EXPECT_EQ(sink_.gaugeStates,
+            (std::vector<GaugeState>{GaugeState::Checking, GaugeState::Working, GaugeState::Done}));
   EXPECT_TRUE(sink_.statuses.contains(QStringLiteral("Documento 3 del 27/01/2017")));
   EXPECT_TRUE(sink_.statuses.contains(QDir::toNativeSeparators(invoices_.filePath(QStringLiteral("IT02182030391_31.xml.p7m")))));
   // The signed file's content was never written into the folder.

@@ -94,7 +94,7 @@ class RecordingSink : public RunSink {
   void status(const QString& text) override { statuses.push_back(text); }
   void gaugeMaximum(int maximum) override { gaugeMaximums.push_back(maximum); }
   void gaugePosition(int position) override { lastGauge = position; }
-  void gaugeColor(const QColor& color) override { colors.push_back(color); }
+  void gaugeState(GaugeState state) override { gaugeStates.push_back(state); }
   void periodLabels(const QString& from, const QString& to) override { labels = {from, to}; }
   void message(MessageKind kind, const QString& text, const QString& detail) override {
     messages.push_back({kind, text, detail});
@@ -104,7 +104,7 @@ class RecordingSink : public RunSink {
   QStringList statuses;
   std::vector<int> gaugeMaximums;
   int lastGauge = 0;
-  std::vector<QColor> colors;
+  std::vector<GaugeState> gaugeStates;
   QStringList labels;
   std::vector<Message> messages;
 };

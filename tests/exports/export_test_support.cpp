@@ -38,7 +38,7 @@ QString Office::writeSource(const QString& name, const QByteArray& bytes, bool i
 
 DispatchOutcome Office::run(const QString& exportType, const QString& file) {
   config().set(u"Modello", exportType);
-  return Button1Click(
+  return dispatchRun(
       *brevanta, selection, sink, [&](const ExportType&) { return std::optional<QString>(file); }, kToday);
 }
 

@@ -25,7 +25,7 @@ struct RecordingSink : RunSink {
   void status(const QString& t) override { statuses << t; }
   void gaugeMaximum(int) override {}
   void gaugePosition(int p) override { gauge.push_back(p); }
-  void gaugeColor(const QColor&) override {}
+  void gaugeState(GaugeState) override {}
   void periodLabels(const QString&, const QString&) override {}
   void message(MessageKind k, const QString& t, const QString&) override {
     static const char* names[] = {"info", "warning", "error"};

@@ -61,7 +61,7 @@ class RecordingSink : public RunSink {
   void status(const QString& text) override { statuses << text; }
   void gaugeMaximum(int) override {}
   void gaugePosition(int) override {}
-  void gaugeColor(const QColor&) override {}
+  void gaugeState(GaugeState) override {}
   void periodLabels(const QString&, const QString&) override {}
   void message(MessageKind kind, const QString& text, const QString& detail) override {
     messages.push_back({kind, text, detail});

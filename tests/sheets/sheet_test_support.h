@@ -29,7 +29,7 @@ struct Recorder : RunSink {
   void status(const QString& t) override { statuses << t; }
   void gaugeMaximum(int m) override { gaugeMax = m; }
   void gaugePosition(int p) override { gaugePos = p; }
-  void gaugeColor(const QColor&) override {}
+  void gaugeState(GaugeState) override {}
   void periodLabels(const QString& from, const QString& to) override {
     labelFrom = from;
     labelTo = to;

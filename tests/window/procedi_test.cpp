@@ -164,10 +164,11 @@ TEST(WindowSinkTest, ShowsProgressAndLabelsInTheWindow) {
   QProgressBar gauge;
   QLabel from;
   QLabel to;
+  QLabel written;
   std::vector<std::pair<MessageKind, QString>> messages;
   std::vector<bool> enabled;
   WindowSink sink(
-      &status, &gauge, &from, &to,
+      &status, &gauge, &from, &to, &written,
       [&](MessageKind kind, const QString& text, const QString&) { messages.push_back({kind, text}); },
       [&](bool on) { enabled.push_back(on); });
   sink.status(QStringLiteral("Elaborazione documento 3"));
@@ -175,7 +176,7 @@ TEST(WindowSinkTest, ShowsProgressAndLabelsInTheWindow) {
   sink.gaugePosition(10);
   sink.gaugePosition(99);  // never past the maximum
   sink.periodLabels(QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
-  sink.gaugeColor(QColor(Qt::red));
+  sink.gaugeState(GaugeState::Checking);
   sink.message(MessageKind::Warning, QStringLiteral("Attenzione"), {});
   sink.procediEnabled(false);
   EXPECT_EQ(status.text(), QStringLiteral("Elaborazione documento 3"));
@@ -183,7 +184,18 @@ TEST(WindowSinkTest, ShowsProgressAndLabelsInTheWindow) {
   EXPECT_EQ(gauge.value(), 40);
   EXPECT_EQ(from.text(), QStringLiteral("01/03/2025"));
   EXPECT_EQ(to.text(), QStringLiteral("31/03/2025"));
-  EXPECT_TRUE(gauge.styleSheet().contains(QStringLiteral("#ff0000")));
+  EXPECT_TRUE(gauge.styleSheet().contains(QStringLiteral("#800000")));  // maroon while checking
+  sink.written(QStringLiteral("INPA: 3 movimenti"));
+  EXPECT_EQ(written.text(), QStringLiteral("INPA: 3 movimenti"));
+  // A new run clears what the last one left.
+  sink.gaugeState(GaugeState::Stopped);
+  sink.runStarting();
+  EXPECT_EQ(status.text(), QString());
+  EXPECT_EQ(gauge.value(), 0);
+  EXPECT_TRUE(gauge.styleSheet().contains(QStringLiteral("#000080")));
+  EXPECT_EQ(from.text(), QStringLiteral("??/??/????"));
+  EXPECT_EQ(to.text(), QStringLiteral("??/??/????"));
+  EXPECT_EQ(written.text(), QString());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].first, MessageKind::Warning);
   EXPECT_EQ(enabled, std::vector<bool>{false});

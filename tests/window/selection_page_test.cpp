@@ -49,7 +49,7 @@ TEST_F(WindowTest, StartsWithFrameTextsAndOnlyTheSelectionTab) {
   EXPECT_EQ(child<QLabel>("LabelDallaData")->text(), kUnknownDate);
   EXPECT_EQ(child<QLabel>("LabelAllaData")->text(), kUnknownDate);
   EXPECT_EQ(child<QLabel>("LabelDallaData")->font().pointSize(), 14);
-  EXPECT_EQ(entries(child<QComboBox>("ComboBox5")), QStringList({"", "1", "2"}));
+  EXPECT_EQ(entries(child<QComboBox>("RegistroMese")), QStringList({"", "1", "2"}));
   EXPECT_EQ(child<QComboBox>("DBComboBox2")->count(), 37);
   EXPECT_EQ(child<QComboBox>("DBComboBox1")->count(), 34);
 
@@ -141,11 +141,11 @@ TEST_F(WindowTest, ExportTypeRulesForEveryKey) {
                                                                         : QStringLiteral("Attività Note di Credito"));
     if (!c.periodo) {
       EXPECT_TRUE(shown("ComboBox1"));
-      EXPECT_EQ(shown("ComboBox5"), c.registri);
-      EXPECT_EQ(shown("LabelRegistro5"), c.registri);
-      EXPECT_EQ(entries(child<QComboBox>("ComboBox5")),
+      EXPECT_EQ(shown("RegistroMese"), c.registri);
+      EXPECT_EQ(shown("LabelRegistroMese"), c.registri);
+      EXPECT_EQ(entries(child<QComboBox>("RegistroMese")),
                 key == u"TESMORA" ? QStringList({"A", "B"}) : QStringList({"", "1", "2"}));
-      EXPECT_EQ(child<QComboBox>("ComboBox5")->currentText(), key == u"TESMORA" ? "A" : "");
+      EXPECT_EQ(child<QComboBox>("RegistroMese")->currentText(), key == u"TESMORA" ? "A" : "");
       EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("ComboBox1"));
     }
   }
@@ -156,7 +156,7 @@ TEST_F(WindowTest, UnknownStoredExportTypeShowsCriteriaWithoutRegisters) {
   open();
   EXPECT_TRUE(shown("GroupBox1"));
   EXPECT_FALSE(shown("GroupBox8"));
-  EXPECT_FALSE(shown("ComboBox5"));
+  EXPECT_FALSE(shown("RegistroMese"));
   EXPECT_EQ(child<QComboBox>("DBComboBox2")->currentIndex(), -1);
 }
 
@@ -172,20 +172,20 @@ TEST_F(WindowTest, CriterionRulesShowTheCheckedRowAndItsRegister) {
   const QStringList monthRow = {"ComboBox1", "ComboBox2"};
   const QStringList numberRow = {"Edit1", "Edit2", "LabelDalNumero", "LabelAlNumero", "LabelAnno", "ComboBox3"};
   const QStringList dateRow = {"MaskEdit1", "MaskEdit2", "LabelDalData", "LabelAlData"};
-  const QStringList registers = {"ComboBox5", "LabelRegistro5", "ComboBox4", "LabelRegistro4", "ComboBox6",
-                                 "LabelRegistro6"};
+  const QStringList registers = {"RegistroMese", "LabelRegistroMese", "RegistroNumero", "LabelRegistroNumero", "RegistroData",
+                                 "LabelRegistroData"};
   const CriterionCase cases[] = {
       {"MAESTRO PRO", "RadioButton1", monthRow, numberRow + dateRow + registers, "ComboBox1"},
       {"MAESTRO PRO", "RadioButton2", numberRow, monthRow + dateRow + registers, "Edit1"},
       {"MAESTRO PRO", "RadioButton3", dateRow, monthRow + numberRow + registers, "MaskEdit1"},
-      {"rxMSDE", "RadioButton1", monthRow + QStringList{"ComboBox5", "LabelRegistro5"},
-       numberRow + dateRow + QStringList{"ComboBox4", "ComboBox6"}, "ComboBox1"},
-      {"rxMSDE", "RadioButton2", numberRow + QStringList{"ComboBox4", "LabelRegistro4"},
-       monthRow + dateRow + QStringList{"ComboBox5", "ComboBox6"}, "Edit1"},
-      {"TESMORA", "RadioButton3", dateRow + QStringList{"ComboBox6", "LabelRegistro6"},
-       monthRow + numberRow + QStringList{"ComboBox5", "ComboBox4"}, "MaskEdit1"},
-      {"TESMORA", "RadioButton2", numberRow + QStringList{"ComboBox4", "LabelRegistro4"},
-       monthRow + dateRow + QStringList{"ComboBox5", "ComboBox6"}, "Edit1"},
+      {"rxMSDE", "RadioButton1", monthRow + QStringList{"RegistroMese", "LabelRegistroMese"},
+       numberRow + dateRow + QStringList{"RegistroNumero", "RegistroData"}, "ComboBox1"},
+      {"rxMSDE", "RadioButton2", numberRow + QStringList{"RegistroNumero", "LabelRegistroNumero"},
+       monthRow + dateRow + QStringList{"RegistroMese", "RegistroData"}, "Edit1"},
+      {"TESMORA", "RadioButton3", dateRow + QStringList{"RegistroData", "LabelRegistroData"},
+       monthRow + numberRow + QStringList{"RegistroMese", "RegistroNumero"}, "MaskEdit1"},
+      {"TESMORA", "RadioButton2", numberRow + QStringList{"RegistroNumero", "LabelRegistroNumero"},
+       monthRow + dateRow + QStringList{"RegistroMese", "RegistroData"}, "Edit1"},
   };
   open();
   for (const CriterionCase& c : cases) {
@@ -197,13 +197,13 @@ TEST_F(WindowTest, CriterionRulesShowTheCheckedRowAndItsRegister) {
     EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(c.focus));
   }
   // TESMORA then "Numero": the number row's register offers A and B with A chosen.
-  EXPECT_EQ(entries(child<QComboBox>("ComboBox4")), QStringList({"A", "B"}));
-  EXPECT_EQ(child<QComboBox>("ComboBox4")->currentText(), QStringLiteral("A"));
+  EXPECT_EQ(entries(child<QComboBox>("RegistroNumero")), QStringList({"A", "B"}));
+  EXPECT_EQ(child<QComboBox>("RegistroNumero")->currentText(), QStringLiteral("A"));
 
   // Another export type afterwards gets the usual registers back.
   pick("DBComboBox2", QStringLiteral("rxMSDE"));
-  EXPECT_EQ(entries(child<QComboBox>("ComboBox4")), QStringList({"", "1", "2"}));
-  EXPECT_EQ(child<QComboBox>("ComboBox4")->currentText(), QString());
+  EXPECT_EQ(entries(child<QComboBox>("RegistroNumero")), QStringList({"", "1", "2"}));
+  EXPECT_EQ(child<QComboBox>("RegistroNumero")->currentText(), QString());
 }
 
 TEST_F(WindowTest, NumberFieldsAreNormalisedWhenLeft) {
@@ -233,7 +233,7 @@ TEST_F(WindowTest, SelectionIsReadFromTheControls) {
   child<QLineEdit>("Edit1")->setText(QStringLiteral("007"));  // Enter starts a run without leaving the field
   child<QLineEdit>("Edit2")->setText(QStringLiteral("15"));
   pick("ComboBox3", QStringLiteral("2023"));
-  pick("ComboBox4", QStringLiteral("B"));
+  pick("RegistroNumero", QStringLiteral("B"));
   Selection s = window_->selection();
   EXPECT_EQ(s.criterion, Criterion::Number);
   EXPECT_EQ(s.numberFrom, QStringLiteral("7"));

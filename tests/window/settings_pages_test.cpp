@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlTableModel>
@@ -110,16 +112,31 @@ TEST_F(SettingsTest, PostaKeepsThePasswordInTheSecretsStoreOnly) {
   EXPECT_FALSE(db.readAll().contains("S3greta!x"));
 }
 
-TEST_F(SettingsTest, DefaultExportTypeSavedOnConfigurazioneDrivesTheSelectionPage) {
+// The type the selection list shows is the type whose controls show, the type stored and
+// the type "&Procedi" runs, even when it was picked on " Configurazione" and never saved.
+TEST_F(SettingsTest, DefaultExportTypePickedOnConfigurazioneIsTheTypeThatShowsAndRuns) {
+  config().set(u"Modello", QStringLiteral("DANEA"));
+  config().set(u"Percorso", dir_.path() + QStringLiteral("/"));
   openSettings();
-  EXPECT_TRUE(shown("GroupBox8"));  // FATTURE SDI, the new installation's type
-  pick("DBComboBox1", QStringLiteral("MAESTRO PRO"));
-  EXPECT_EQ(child<QComboBox>("DBComboBox2")->currentText(), QStringLiteral("MAESTRO PRO"));
-  EXPECT_EQ(config().text(u"Modello"), QStringLiteral("FATTURE SDI"));
-  QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
-  EXPECT_EQ(config().text(u"Modello"), QStringLiteral("MAESTRO PRO"));
+  goTo("TabSheet3");
+  EXPECT_TRUE(shown("EditSerieFatture"));
+  pick("DBComboBox1", QStringLiteral("rxMSDE"));
+  // Without "&Salva": back to "Selezione" by its tab, as the user does.
+  QTest::mouseClick(tabs()->tabBar(), Qt::LeftButton, {}, tabs()->tabBar()->tabRect(0).center());
+  EXPECT_EQ(tabs()->currentWidget(), child<QWidget>("TabSheet1"));
+  EXPECT_EQ(child<QComboBox>("DBComboBox2")->currentText(), QStringLiteral("rxMSDE"));
   EXPECT_TRUE(shown("GroupBox1"));
   EXPECT_FALSE(shown("GroupBox8"));
+  EXPECT_TRUE(shown("RegistroMese"));
+  EXPECT_FALSE(shown("EditSerieFatture"));
+  EXPECT_FALSE(shown("LabelSerieNote"));
+  EXPECT_EQ(child<QLabel>("LabelAttivitaF")->text(), QStringLiteral("Attività Registro 1"));
+  EXPECT_EQ(config().text(u"Modello"), QStringLiteral("rxMSDE"));  // what `creavelt-cli config get` reads
+
+  QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+  EXPECT_EQ(window_->lastRunType(), QStringLiteral("rxMSDE"));
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_FALSE(shown_.back().text.contains(QStringLiteral("DefXml"))) << shown_.back().text.toStdString();
 }
 
 TEST_F(SettingsTest, ChangingExportTypePostsTheWholeRecord) {
