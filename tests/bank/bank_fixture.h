@@ -26,7 +26,7 @@ class RecordingSink : public creavelt::RunSink {
   void status(const QString& text) override { statuses << text; }
   void gaugeMaximum(int m) override { gaugeMax = m; }
   void gaugePosition(int p) override { gaugePos = p; }
-  void gaugeState(GaugeState) override {}
+  void gaugeState(creavelt::GaugeState) override {}
   void periodLabels(const QString& from, const QString& to) override {
     periodFrom = from;
     periodTo = to;
