@@ -1,6 +1,7 @@
 // "TS GAMMA": fixed-position records, "TESTA" for a document and "CORPO" for each of its
 // VAT lines. Only records whose characters 12-13 are "00" take part.
 
+#include <algorithm>
 #include <optional>
 
 #include "app/run_context.h"
@@ -79,6 +80,10 @@ void Agricola(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   const TextSource source = TextSource::open(sourcePathSetting(ctx));
   const QString file = source.fileName();
+  requireRecordsOfKind(source,
+                       std::any_of(source.lines().begin(), source.lines().end(),
+                                   [](const QString& l) { return l.startsWith(u"TESTA") || l.startsWith(u"CORPO"); }),
+                       QStringLiteral("TS GAMMA"), QStringLiteral("record TESTA o CORPO"));
 
   DateSpan span;
   int documents = 0;

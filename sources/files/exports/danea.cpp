@@ -4,6 +4,7 @@
 // <VatCode> belong to the rows and <Date> to the payments; every other element keeps its
 // meaning wherever it stands.
 
+#include <algorithm>
 #include <optional>
 
 #include "app/config.h"
@@ -265,6 +266,10 @@ class DaneaReader {
 void Danea(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   const TextSource source = TextSource::open(fileInOutputFolder(ctx, QStringLiteral("Documenti.DefXml")));
+  requireRecordsOfKind(source,
+                       std::any_of(source.lines().begin(), source.lines().end(),
+                                   [](const QString& l) { return opensElement(l, u"Document"); }),
+                       QStringLiteral("DANEA"), QStringLiteral("elementi <Document>"));
 
   // Survey: the first <Date> starts the period, each later one not before it ends it.
   QString from;

@@ -1,5 +1,7 @@
 #include "sources/files/exports/export_common.h"
 
+#include <algorithm>
+
 #include <QDir>
 
 #include "app/config.h"
@@ -8,8 +10,22 @@
 #include "base/number.h"
 #include "base/run_error.h"
 #include "journal/sales_run.h"
+#include "sources/files/exports/text_input.h"
 
 namespace creavelt {
+
+void requireRecordsOfKind(const TextSource& source, bool found, const QString& exportType, const QString& records) {
+  if (found) return;
+  const bool empty = std::all_of(source.lines().begin(), source.lines().end(),
+                                 [](const QString& line) { return line.trimmed().isEmpty(); });
+  if (empty) {
+    throw RunError(QStringLiteral("Il file %1 è vuoto: non contiene documenti da convertire (%2).")
+                       .arg(source.fileName(), exportType),
+                   QDir::toNativeSeparators(source.path()));
+  }
+  throw RunError(QStringLiteral("Il file %1 non è un export %2: non contiene %3.").arg(source.fileName(), exportType, records),
+                 QDir::toNativeSeparators(source.path()));
+}
 
 QString fileInOutputFolder(RunContext& ctx, const QString& name) {
   const QString folder = ctx.config().text(u"Percorso").trimmed();

@@ -14,6 +14,14 @@ struct JournalDocument;
 
 // What the export-file converters share besides the journal pipeline.
 
+class TextSource;
+
+// A source in which no record of its kind was found (`found` false) stops the run naming the
+// file: an empty file, random bytes or another program's export would otherwise end as a run
+// without documents, with an empty FT.DAT and "Procedura Terminata.". `records` says what the
+// export type looks for ("record FI o NC").
+void requireRecordsOfKind(const TextSource& source, bool found, const QString& exportType, const QString& records);
+
 // A source file named by the converter, in the folder Percorso (joined as a path).
 QString fileInOutputFolder(RunContext& ctx, const QString& name);
 // The source path typed in StringaSQL; a RunError when it is empty.

@@ -1,6 +1,7 @@
 // "WREV OM": the file dati.txt, document lines "TD" each followed by its VAT lines "DD",
 // fields separated by ";".
 
+#include <algorithm>
 #include <optional>
 
 #include "app/run_context.h"
@@ -89,6 +90,9 @@ void Quillar(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   const TextSource source = TextSource::open(fileInOutputFolder(ctx, QStringLiteral("dati.txt")));
   const QString file = source.fileName();
+  requireRecordsOfKind(source,
+                       std::any_of(source.lines().begin(), source.lines().end(), [](const QString& l) { return l.startsWith(u"TD"); }),
+                       QStringLiteral("WREV OM"), QStringLiteral("righe documento TD"));
 
   // Survey: the gauge counts lines; the document dates bound the period.
   ctx.setGaugeMaximum(source.lineCount());

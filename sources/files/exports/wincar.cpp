@@ -39,6 +39,8 @@ std::vector<SortedLine> sortedLines(const TextSource& source) {
   return lines;
 }
 
+bool isDocumentRecord(const QString& line) { return line.startsWith(u"FI") || line.startsWith(u"NC"); }
+
 // The date at 15-24: day-month-year, or year-month-day when it starts with the year.
 QDate recordDate(const FixedRecord& r) {
   const QString field = QStringLiteral("data documento");
@@ -53,6 +55,9 @@ void Wincar(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   const TextSource source = TextSource::open(sourcePathSetting(ctx));
   const QString file = source.fileName();
+  requireRecordsOfKind(source,
+                       std::any_of(source.lines().begin(), source.lines().end(), [](const QString& l) { return isDocumentRecord(l); }),
+                       QStringLiteral("WINCAR"), QStringLiteral("record FI (fattura) o NC (nota di credito)"));
 
   ctx.setStatus(QStringLiteral("Ordinamento documenti..."));
   const std::vector<SortedLine> lines = sortedLines(source);
@@ -66,7 +71,7 @@ void Wincar(RunContext& ctx) {
   for (const SortedLine& sorted : lines) {
     const QString& line = source.line(sorted.index);
     const bool invoice = line.startsWith(u"FI");
-    if (!invoice && !line.startsWith(u"NC")) {
+    if (!isDocumentRecord(line)) {
       ctx.stepGauge();
       continue;
     }

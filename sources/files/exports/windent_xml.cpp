@@ -92,6 +92,8 @@ void WindentXML(RunContext& ctx) {
     if (id == u"_U6") ++documents;
     if (id == u"_U7") span.see(dateText(textBoxValue(line)));
   }
+  requireRecordsOfKind(source, documents > 0, QStringLiteral("Windent XML"),
+                       QStringLiteral("caselle di testo _U6 (numero documento)"));
   ctx.setGaugeMaximum(documents);
   ctx.setPeriodLabels(span.first, span.last);
 
