@@ -17,6 +17,8 @@ PACKAGES=(
   poppler-utils openssl python3 python3-aiosmtpd python3-openpyxl python3-xlwt
   libxlsxwriter-dev postgresql odbc-postgresql libsqliteodbc sqlite3 libxml2-utils
   xvfb xauth
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,16 @@
+// "TS GAMMA": TESTA and CORPO records, at the path of the settings.
+#include "fuzz/support/fuzz_support.h"
+#include "sources/files/converters.h"
+
+using namespace creavelt;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::startQt(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Office::instance().runExport(QStringLiteral("TS GAMMA"), Agricola, fuzz::Office::Source::StringaSQL, QStringLiteral("gamma.txt"),
+                                     fuzz::bytesOf(data, size));
+  return 0;
+}
