@@ -54,7 +54,8 @@ const char* kMainHelp =
     "                                installazione esistente (tabelle Paradox)\n"
     "\n"
     "  --data CARTELLA   cartella dei dati (predefinita: la cartella dati dell'utente)\n"
-    "  --help            questo aiuto; COMANDO --help per l'aiuto di un comando\n";
+    "  --help            questo aiuto; COMANDO --help per l'aiuto di un comando\n"
+    "  --version         stampa la versione\n";
 
 const char* kConfigHelp =
     "Uso: creavelt-cli [--data CARTELLA] config get NOME\n"
@@ -195,6 +196,9 @@ int main(int argc, char** argv) {
       args = args.mid(2);
     } else if (args.front() == u"--help" || args.front() == u"-h") {
       std::fputs(kMainHelp, stdout);
+      return kOk;
+    } else if (args.front() == u"--version") {
+      out(QStringLiteral("creavelt-cli " CREAVELT_VERSION));
       return kOk;
     } else {
       err(QStringLiteral("Opzione sconosciuta: %1").arg(args.front()));

@@ -160,7 +160,7 @@ QWidget* TMain::buildBottomPanel() {
   bar->setSizeGripEnabled(false);
   StatusPanel0 = named(new QLabel(QStringLiteral("Pronto"), bar), "StatusPanel0");
   StatusPanel0->setFixedWidth(430);
-  StatusPanel1 = named(new QLabel(QStringLiteral("  Release 12.0"), bar), "StatusPanel1");
+  StatusPanel1 = named(new QLabel(QStringLiteral("  Release " CREAVELT_VERSION), bar), "StatusPanel1");
   StatusPanel1->setMinimumWidth(20);
   for (QLabel* panel : {StatusPanel0, StatusPanel1}) panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   bar->addWidget(StatusPanel0);

@@ -118,6 +118,12 @@ TEST_F(Cli, HelpOnEveryCommand) {
   EXPECT_EQ(cli({"--help"}).code, 0);
 }
 
+TEST_F(Cli, VersionIsTheReleaseTheWindowShows) {
+  const Result r = cli({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "creavelt-cli 12.0\n");
+}
+
 TEST_F(Cli, UnusableDataFolderIsOneClearError) {
   const QString blocker = QDir(dir.path()).filePath("file");
   QFile(blocker).open(QIODevice::WriteOnly);
