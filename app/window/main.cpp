@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 
 #include "app/brevanta.h"
 #include "app/window/tmain.h"
@@ -12,7 +15,14 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("creavelt"));
-  QApplication::setApplicationVersion(QStringLiteral("12.0"));
+  QApplication::setApplicationVersion(QStringLiteral(CREAVELT_VERSION));
+  // The window is Italian whatever the desktop's language: so are the toolkit's own buttons
+  // and dialogs (file chooser, Sì/No), where Qt's translations are installed.
+  QTranslator qtItalian;
+  if (qtItalian.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtItalian);
+  }
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Creazione File VELT"));
