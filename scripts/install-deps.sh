@@ -19,6 +19,9 @@ PACKAGES=(
   xvfb xauth
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
+  # the Debian package: icons, checks, and what it depends on at run time
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db librsvg2-bin
+  qt6-translations-l10n
 )
 
 missing=()
