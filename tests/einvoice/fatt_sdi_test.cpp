@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -11,10 +12,14 @@
 
 #include "app/brevanta.h"
 #include "app/dispatch/dispatcher.h"
+#include "app/run_context.h"
 #include "app/sql.h"
+#include "base/run_error.h"
+#include "einvoice/converters.h"
 #include "base/money.h"
 #include "tests/einvoice/invoice_xml.h"
 #include "tests/einvoice/test_support.h"
+#include "tests/einvoice/zip_writer.h"
 
 namespace creavelt {
 namespace {
@@ -448,6 +453,187 @@ TEST_F(FattSdiTest, NamesThatAreNotValidUtf8AreReadAndShownWithReplacementCharac
   EXPECT_EQ(sink_.messages[0].text,
             QStringLiteral("File della cartella che non sono fatture elettroniche, non importati:\nricevuta\uFFFD.xml"));
   EXPECT_TRUE(sink_.statuses.contains(QDir::toNativeSeparators(invoices_.filePath(QStringLiteral("fattura\uFFFD 1.xml")))));
+}
+
+// Offices download a month of invoices as one archive: its entries are the folder's files.
+TEST_F(FattSdiTest, ArchiveOfSignedAndPlainInvoicesAndAReceiptGivesTheFolderRecords) {
+  const QByteArray signed31 = readAll(dataFile(QStringLiteral("IT02182030391_31.xml.p7m")));
+  const QByteArray plain32 = readAll(dataFile(QStringLiteral("IT02182030391_32.xml")));
+  const QByteArray receipt = readAll(dataFile(QStringLiteral("receipt_RC.xml")));
+  put(QStringLiteral("IT02182030391_31.xml.p7m"), signed31);
+  put(QStringLiteral("IT02182030391_32.xml"), plain32);
+  put(QStringLiteral("IT02182030391_32_RC_001.xml"), receipt);
+  ASSERT_TRUE(run().succeeded);
+  const QByteArray unpacked = readAll(out_.filePath(QStringLiteral("FT.DAT")));
+
+  QDir(folder()).removeRecursively();
+  QDir().mkpath(folder());
+  ASSERT_TRUE(testing::writeZip(invoices_.filePath(QStringLiteral("giugno.zip")),
+                                {{QStringLiteral("fatture/IT02182030391_31.xml.p7m"), signed31},
+                                 {QStringLiteral("fatture/IT02182030391_32.xml"), plain32},
+                                 {QStringLiteral("fatture/IT02182030391_32_RC_001.xml"), receipt},
+                                 {QStringLiteral("fatture/leggimi.txt"), "non una fattura"},
+                                 {QStringLiteral("__MACOSX/fatture/._IT02182030391_32.xml"), "\0\5\26\7"}}));
+  sink_.messages.clear();
+  ASSERT_TRUE(run().succeeded) << (sink_.messages.empty() ? "" : sink_.messages.back().text.toStdString());
+  EXPECT_EQ(readAll(out_.filePath(QStringLiteral("FT.DAT"))), unpacked);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(sink_.messages[0].text,
+            QStringLiteral("File della cartella che non sono fatture elettroniche, non importati:\n"
+                           "giugno.zip/fatture/IT02182030391_32_RC_001.xml"));
+  EXPECT_TRUE(sink_.statuses.contains(
+      QDir::toNativeSeparators(invoices_.filePath(QStringLiteral("giugno.zip/fatture/IT02182030391_31.xml.p7m")))));
+}
+
+TEST_F(FattSdiTest, ArchiveInsideAnArchiveIsOpenedOneLevelDeep) {
+  InvoiceSpec s;
+  s.numero = QStringLiteral("1");
+  const QByteArray one = invoiceXml(s);
+  s.numero = QStringLiteral("2");
+  const QByteArray two = invoiceXml(s);
+  s.numero = QStringLiteral("3");
+  const QByteArray deeper = testing::zipBytes(data_.filePath(QStringLiteral("d.zip")), {{QStringLiteral("3.xml"), invoiceXml(s)}});
+  const QByteArray inner = testing::zipBytes(data_.filePath(QStringLiteral("i.zip")),
+                                             {{QStringLiteral("2.xml"), two}, {QStringLiteral("ancora.zip"), deeper}});
+  ASSERT_TRUE(testing::writeZip(invoices_.filePath(QStringLiteral("mese.zip")),
+                                {{QStringLiteral("1.xml"), one}, {QStringLiteral("interno.zip"), inner}}));
+  ASSERT_TRUE(run().succeeded) << (sink_.messages.empty() ? "" : sink_.messages.back().text.toStdString());
+  const std::vector<std::string> records = ftDat();
+  ASSERT_EQ(records.size(), 7u);
+  EXPECT_EQ(records[1].substr(0, 6), R("1", 6));
+  EXPECT_EQ(records[4].substr(0, 6), R("2", 6));
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(sink_.messages[0].text,
+            QStringLiteral("File della cartella che non sono fatture elettroniche, non importati:\n"
+                           "mese.zip/interno.zip/ancora.zip"));
+}
+
+TEST_F(FattSdiTest, RepeatedNumberAcrossTwoArchivesNamesTheArchiveAndTheEntry) {
+  InvoiceSpec s;
+  s.numero = QStringLiteral("5");
+  ASSERT_TRUE(testing::writeZip(invoices_.filePath(QStringLiteral("a.zip")), {{QStringLiteral("x/5.xml"), invoiceXml(s)}}));
+  s.data = QStringLiteral("2015-04-01");
+  ASSERT_TRUE(testing::writeZip(invoices_.filePath(QStringLiteral("b.zip")), {{QStringLiteral("y/5.xml.p7m"), signer().sign(invoiceXml(s), SignedForm::DER)}}));
+  EXPECT_FALSE(run().succeeded);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(sink_.messages[0].text, duplicateHead() + QStringLiteral("\r\nb.zip/y/5.xml.p7m => num. 5 del 01/04/2015"));
+  EXPECT_FALSE(outputExists("FT.DAT"));
+}
+
+TEST_F(FattSdiTest, ArchivesThatCannotBeReadSafelyStopTheRunNamingThem) {
+  const QByteArray invoice = invoiceXml(InvoiceSpec{});
+  const QString scratch = data_.filePath(QStringLiteral("scratch.zip"));
+  const QByteArray whole = testing::zipBytes(scratch, {{QStringLiteral("a.xml"), invoice}, {QStringLiteral("b.xml"), invoice}});
+  struct Case {
+    const char* what;
+    QByteArray archive;
+    QString message;  // a packed size, which depends on the compressor, stands as "#"
+  };
+  const Case cases[] = {
+      {"zip bomb", testing::zipBytes(scratch, {{QStringLiteral("bomba.xml"), QByteArray(20 * 1024 * 1024, '\0')}}),
+       QStringLiteral("Archivio mese.zip: la voce bomba.xml si espande oltre 100 volte (20971520 byte da #): "
+                      "l'archivio non viene letto.")},
+      {"entry over 50 MB", testing::zipBytes(scratch, {{QStringLiteral("grande.xml"), QByteArray(51 * 1024 * 1024, 'x'), true}}),
+       QStringLiteral("Archivio mese.zip: la voce grande.xml supera i 50 MB (53477376 byte): l'archivio non viene letto.")},
+      {"encrypted", testing::zipBytes(scratch, {{QStringLiteral("a.xml"), invoice, false, true}}),
+       QStringLiteral("Archivio mese.zip: la voce a.xml è protetta da password: estrarre l'archivio prima della "
+                      "conversione.")},
+      {"truncated", whole.left(whole.size() - 30),
+       QStringLiteral("Archivio mese.zip danneggiato o non leggibile (Not a zip archive).")},
+  };
+  for (const Case& c : cases) {
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    ASSERT_FALSE(c.archive.isEmpty()) << c.what;
+    put(QStringLiteral("0.xml"), invoice);
+    put(QStringLiteral("mese.zip"), c.archive);
+    sink_.messages.clear();
+    const DispatchOutcome outcome = run();
+    EXPECT_FALSE(outcome.succeeded) << c.what;
+    ASSERT_EQ(sink_.messages.size(), 1u) << c.what;
+    QString shown = sink_.messages[0].text;
+    shown.replace(QRegularExpression(QStringLiteral("da [0-9]+\\)")), QStringLiteral("da #)"));
+    EXPECT_EQ(shown, c.message) << c.what;
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << c.what;
+  }
+}
+
+// The folder read on several threads gives what one worker gives: the records, the
+// messages, the status texts in order and the first error.
+TEST_F(FattSdiTest, SeveralWorkersGiveWhatOneWorkerGives) {
+  struct Outcome {
+    bool succeeded = false;
+    QByteArray ftDat;
+    QStringList messages;
+    QStringList statuses;
+  };
+  const auto runWith = [&](int workers) {
+    RecordingSink sink;
+    Outcome o;
+    {
+      RunContext ctx(*brevanta_, Selection::defaults(kToday), sink, kToday);
+      ctx.config().set(u"StringaSQL", folder());
+      try {
+        FattSDI(ctx, workers);
+        ctx.output().commit();
+        o.succeeded = true;
+      } catch (const RunError& e) {
+        ctx.output().discardAll();
+        if (!e.reported()) sink.messages.push_back({MessageKind::Error, e.message(), e.detail()});
+      }
+    }
+    for (const auto& m : sink.messages) o.messages << m.text;
+    o.statuses = sink.statuses;
+    const QString ft = out_.filePath(QStringLiteral("FT.DAT"));
+    if (QFile::exists(ft)) o.ftDat = readAll(ft);
+    QFile::remove(ft);
+    return o;
+  };
+  const auto expectSame = [&](const char* what) {
+    const Outcome one = runWith(1);
+    for (int workers : {2, 4}) {
+      const Outcome many = runWith(workers);
+      EXPECT_EQ(many.succeeded, one.succeeded) << what << workers;
+      EXPECT_EQ(many.ftDat, one.ftDat) << what << workers;
+      EXPECT_EQ(many.messages, one.messages) << what << workers;
+      EXPECT_EQ(many.statuses, one.statuses) << what << workers;
+    }
+    return one;
+  };
+  for (int i = 1; i <= 40; ++i) {
+    InvoiceSpec s;
+    s.numero = QString::number(i);
+    s.data = QDate(2015, 3, 1).addDays(i % 7).toString(Qt::ISODate);
+    const QString name = QStringLiteral("f%1.xml").arg(i, 3, 10, QChar(u'0'));
+    if (i % 5 == 0) {
+      put(name + QStringLiteral(".p7m"), signer().sign(invoiceXml(s), SignedForm::DER));
+    } else {
+      put(name, invoiceXml(s));
+    }
+  }
+  put(QStringLiteral("f020_RC_001.xml"), readAll(dataFile(QStringLiteral("receipt_RC.xml"))));
+  const Outcome converted = expectSame("receipt");
+  EXPECT_TRUE(converted.succeeded);
+  EXPECT_EQ(converted.ftDat.count("\r\n"), 1 + 3 * 40);
+
+  InvoiceSpec again;
+  for (const char* n : {"7", "33"}) {
+    again.numero = QString::fromLatin1(n);
+    put(QStringLiteral("g%1.xml").arg(QString::fromLatin1(n)), invoiceXml(again));
+  }
+  const Outcome duplicates = expectSame("duplicates");
+  EXPECT_FALSE(duplicates.succeeded);
+  ASSERT_EQ(duplicates.messages.size(), 1);
+  EXPECT_EQ(duplicates.messages[0],
+            duplicateHead() + QStringLiteral("\r\ng33.xml => num. 33 del 05/03/2015\r\ng7.xml => num. 7 del 05/03/2015"));
+
+  put(QStringLiteral("f012_bad.xml"), "<FatturaElettronica><a></FatturaElettronica>");
+  put(QStringLiteral("f031_bad.xml.p7m"), "non firmato");
+  const Outcome failed = expectSame("bad files");
+  EXPECT_FALSE(failed.succeeded);
+  ASSERT_FALSE(failed.messages.isEmpty());
+  EXPECT_EQ(failed.messages[0], QStringLiteral("File f012_bad.xml: XML non valido alla riga 1: Opening and ending tag "
+                                               "mismatch: a line 1 and FatturaElettronica"));
 }
 
 TEST_F(FattSdiTest, EmptyFolderGivesAHeaderOnlyJournal) {

@@ -1,0 +1,132 @@
+#include "einvoice/folder_staging.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <libxml/parser.h>
+
+#include "base/run_error.h"
+#include "einvoice/pkcs7.h"
+
+namespace creavelt {
+namespace {
+
+// The invoice inside a file: the signed content of a .p7m, the bytes of any other.
+QByteArray invoiceBytes(SourceFile& file) {
+  if (file.name.right(3).toUpper() != u"P7M") return std::move(file.bytes);
+  try {
+    return ExtractPKCS7Content(file.bytes);
+  } catch (const EOpenSSL& e) {
+    throw RunError(QStringLiteral("File %1: file firmato non leggibile (%2).").arg(file.name, e.step()), e.errorText());
+  }
+}
+
+StagedItem stageItem(InvoiceParser& parser, const InvoiceSource& source, int position) {
+  StagedItem item;
+  try {
+    readInvoiceSource(source, [&](SourceFile file) {
+      if (file.archiveTooDeep) {
+        item.files.emplace_back(file.name, ParsedFile{});
+        return;
+      }
+      const QByteArray xml = invoiceBytes(file);
+      item.files.emplace_back(file.name, ParseXML(parser, xml, file.name, position));
+    });
+  } catch (...) {
+    item.error = std::current_exception();
+  }
+  return item;
+}
+
+// The items read ahead of the one handed over, per worker.
+constexpr std::size_t kAheadPerWorker = 4;
+
+class WorkerPool {
+ public:
+  WorkerPool(const std::vector<InvoiceSource>& sources, int workers)
+      : sources_(sources), slots_(sources.size()), window_(kAheadPerWorker * static_cast<std::size_t>(workers)) {
+    for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // The outcome of item i, once a worker has it; items are taken in order.
+  StagedItem take(std::size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return slots_[i].has_value(); });
+    StagedItem item = std::move(*slots_[i]);
+    slots_[i].reset();
+    handedOver_ = i + 1;
+    lock.unlock();
+    ready_.notify_all();
+    return item;
+  }
+
+ private:
+  void work() {
+    InvoiceParser parser;
+    for (;;) {
+      std::size_t i = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return stop_ || next_ >= sources_.size() || next_ < handedOver_ + window_; });
+        if (stop_ || next_ >= sources_.size()) return;
+        i = next_++;
+      }
+      StagedItem item = stageItem(parser, sources_[i], static_cast<int>(i));
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        slots_[i] = std::move(item);
+      }
+      done_.notify_all();
+    }
+  }
+
+  const std::vector<InvoiceSource>& sources_;
+  std::vector<std::optional<StagedItem>> slots_;
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable ready_;  // a worker may take the next item
+  std::condition_variable done_;   // an item's outcome is in its slot
+  std::size_t next_ = 0;
+  std::size_t handedOver_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+int defaultInvoiceWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+void stageSources(const std::vector<InvoiceSource>& sources, int workers,
+                  const std::function<void(std::size_t, StagedItem&)>& consume) {
+  workers = std::clamp(workers, 1, 16);
+  if (workers == 1 || sources.size() < 2) {
+    InvoiceParser parser;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      StagedItem item = stageItem(parser, sources[i], static_cast<int>(i));
+      consume(i, item);
+    }
+    return;
+  }
+  xmlInitParser();  // once, before parsers are made on several threads
+  WorkerPool pool(sources, std::min<int>(workers, static_cast<int>(sources.size())));
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    StagedItem item = pool.take(i);
+    consume(i, item);
+  }
+}
+
+}  // namespace creavelt

@@ -1,0 +1,253 @@
+#include "einvoice/invoice_sources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <type_traits>
+
+#include <zip.h>
+
+#include "base/run_error.h"
+
+namespace creavelt {
+
+namespace {
+
+bool isInvoiceName(const QString& name) { return name.contains(QLatin1String(".xml"), Qt::CaseInsensitive); }
+bool isArchiveName(const QString& name) { return name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive); }
+
+// The order of the folder list: alphabetical regardless of case, then by case.
+bool listedBefore(const QString& a, const QString& b) {
+  const int c = a.compare(b, Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : a < b;
+}
+
+QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+
+QByteArray readWholeFile(const std::filesystem::path& path, const QString& name) {
+  std::ifstream in(path, std::ios::binary);
+  QByteArray bytes;
+  if (in) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size >= 0 && size < (std::streamoff(1) << 30)) {
+      bytes.resize(static_cast<qsizetype>(size));
+      in.read(bytes.data(), size);
+      if (in.gcount() == size) return bytes;
+    }
+  }
+  throw RunError(QStringLiteral("File %1: impossibile leggerlo.").arg(name));
+}
+
+}  // namespace
+
+// An open ZIP archive and the entries of it that a run reads. libzip reads one archive from
+// one thread at a time: reads go through a lock.
+class InvoiceArchive {
+ public:
+  struct Entry {
+    QString name;  // the entry's path inside the archive
+    zip_uint64_t index = 0;
+    zip_uint64_t size = 0;
+    bool archive = false;
+  };
+
+  // `label`: the archive as shown ("mese.zip", "mese.zip/interno.zip").
+  static std::shared_ptr<InvoiceArchive> openFile(const std::filesystem::path& path, const QString& label) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = nullptr;
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+      source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    } else {
+      const std::u8string utf8 = path.u8string();
+      source = zip_source_file_create(reinterpret_cast<const char*>(utf8.c_str()), 0, -1, &error);
+    }
+    return open(source, &error, label, {});
+  }
+
+  static std::shared_ptr<InvoiceArchive> openBytes(QByteArray bytes, const QString& label) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    return open(source, &error, label, std::move(bytes));
+  }
+
+  ~InvoiceArchive() {
+    if (zip_) zip_discard(zip_);
+  }
+
+  const QString& label() const { return label_; }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // The entry's bytes, as many as its header declares and never more.
+  QByteArray read(const Entry& e) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    QByteArray bytes(static_cast<qsizetype>(e.size), Qt::Uninitialized);
+    zip_file_t* f = zip_fopen_index(zip_, e.index, 0);
+    if (!f) throw damaged(e.name, zipErrorText(zip_get_error(zip_)));
+    const zip_int64_t n = e.size == 0 ? 0 : zip_fread(f, bytes.data(), e.size);
+    char extra = 0;
+    const zip_int64_t more = n < 0 ? 0 : zip_fread(f, &extra, 1);
+    const QString reason = n < 0 || more < 0 ? zipErrorText(zip_file_get_error(f)) : QString();
+    zip_fclose(f);
+    if (!reason.isEmpty()) throw damaged(e.name, reason);
+    if (static_cast<zip_uint64_t>(n) != e.size || more != 0) {
+      throw damaged(e.name, QStringLiteral("dimensione diversa da quella dichiarata"));
+    }
+    return bytes;
+  }
+
+ private:
+  InvoiceArchive(zip_t* zip, QString label, QByteArray bytes) : zip_(zip), label_(std::move(label)), bytes_(std::move(bytes)) {}
+
+  static std::shared_ptr<InvoiceArchive> open(zip_source_t* source, zip_error_t* error, const QString& label,
+                                              QByteArray bytes) {
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, error) : nullptr;
+    if (!zip) {
+      if (source) zip_source_free(source);
+      const QString reason = zipErrorText(error);
+      zip_error_fini(error);
+      throw RunError(QStringLiteral("Archivio %1 danneggiato o non leggibile (%2).").arg(label, reason));
+    }
+    zip_error_fini(error);
+    std::shared_ptr<InvoiceArchive> archive(new InvoiceArchive(zip, label, std::move(bytes)));
+    archive->listEntries();
+    return archive;
+  }
+
+  RunError damaged(const QString& entry, const QString& reason) const {
+    return RunError(QStringLiteral("Archivio %1: la voce %2 non è leggibile (%3).").arg(label_, entry, reason));
+  }
+
+  // The entries named like invoices or archives, checked against the bounds before any is
+  // inflated: what the headers declare is what reading allows.
+  void listEntries() {
+    const zip_int64_t count = zip_get_num_entries(zip_, 0);
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+        throw RunError(QStringLiteral("Archivio %1 danneggiato o non leggibile (%2).")
+                           .arg(label_, zipErrorText(zip_get_error(zip_))));
+      }
+      const QString path = QString::fromUtf8(st.name);
+      const QString base = path.section(u'/', -1);
+      const bool archive = isArchiveName(base);
+      if (path.endsWith(u'/') || base.startsWith(u'.') || !(archive || isInvoiceName(base))) continue;
+      const qint64 size = static_cast<qint64>(std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 62));
+      if (size > kArchiveEntryLimit) {
+        throw RunError(QStringLiteral("Archivio %1: la voce %2 supera i 50 MB (%3 byte): l'archivio non viene letto.")
+                           .arg(label_, path)
+                           .arg(size));
+      }
+      total += size;
+      if (total > kArchiveTotalLimit) {
+        throw RunError(QStringLiteral("Archivio %1: le voci superano in totale i 2 GB: l'archivio non viene letto.")
+                           .arg(label_));
+      }
+      if (size > static_cast<qint64>(st.comp_size) * kArchiveRatioLimit) {
+        throw RunError(QStringLiteral("Archivio %1: la voce %2 si espande oltre 100 volte (%3 byte da %4): "
+                                      "l'archivio non viene letto.")
+                           .arg(label_, path)
+                           .arg(size)
+                           .arg(static_cast<qint64>(st.comp_size)));
+      }
+      if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        throw RunError(QStringLiteral("Archivio %1: la voce %2 è protetta da password: estrarre l'archivio "
+                                      "prima della conversione.")
+                           .arg(label_, path));
+      }
+      entries_.push_back({path, static_cast<zip_uint64_t>(i), st.size, archive});
+    }
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return listedBefore(a.name, b.name); });
+  }
+
+  zip_t* zip_ = nullptr;
+  QString label_;
+  QByteArray bytes_;  // the archive itself, when it was read from another one
+  std::vector<Entry> entries_;
+  mutable std::mutex mutex_;
+};
+
+QString displayName(const std::filesystem::path& name) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    return QString::fromUtf8(name.native());
+  } else {
+    return QString::fromStdU16String(name.u16string());
+  }
+}
+
+std::vector<InvoiceSource> listInvoiceSources(const QString& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir(folder.toStdU16String());
+  if (!fs::is_directory(dir, ec)) throw RunError(QStringLiteral("La cartella delle fatture %1 non esiste.").arg(folder));
+  std::vector<InvoiceSource> files;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entryError;  // an entry that cannot be examined is simply not an invoice file
+    if (!it->is_regular_file(entryError)) continue;
+    const QString name = displayName(it->path().filename());
+    if (name.startsWith(u'.') || !(isInvoiceName(name) || isArchiveName(name))) continue;
+    InvoiceSource s;
+    s.name = name;
+    s.path = it->path();
+    files.push_back(std::move(s));
+  }
+  if (ec) {
+    throw RunError(QStringLiteral("Impossibile leggere la cartella delle fatture %1: %2")
+                       .arg(folder, QString::fromStdString(ec.message())));
+  }
+  std::sort(files.begin(), files.end(), [](const InvoiceSource& a, const InvoiceSource& b) {
+    if (a.name != b.name) return listedBefore(a.name, b.name);
+    return a.path.native() < b.path.native();  // two names shown alike
+  });
+
+  std::vector<InvoiceSource> sources;
+  sources.reserve(files.size());
+  for (InvoiceSource& f : files) {
+    if (!isArchiveName(f.name)) {
+      sources.push_back(std::move(f));
+      continue;
+    }
+    const std::shared_ptr<const InvoiceArchive> archive = InvoiceArchive::openFile(f.path, f.name);
+    for (const InvoiceArchive::Entry& e : archive->entries()) {
+      InvoiceSource s;
+      s.name = f.name + u'/' + e.name;
+      s.archive = archive;
+      s.entry = static_cast<std::uint64_t>(&e - archive->entries().data());
+      s.nestedArchive = e.archive;
+      sources.push_back(std::move(s));
+    }
+  }
+  return sources;
+}
+
+void readInvoiceSource(const InvoiceSource& source, const std::function<void(SourceFile)>& each) {
+  if (!source.archive) {
+    each({source.name, readWholeFile(source.path, source.name)});
+    return;
+  }
+  const InvoiceArchive::Entry& entry = source.archive->entries()[static_cast<std::size_t>(source.entry)];
+  QByteArray bytes = source.archive->read(entry);
+  if (!source.nestedArchive) {
+    each({source.name, std::move(bytes)});
+    return;
+  }
+  // One level deep: the inner archive's entries are files of the run, read one at a time;
+  // an archive further inside is not opened.
+  const std::shared_ptr<InvoiceArchive> inner = InvoiceArchive::openBytes(std::move(bytes), source.name);
+  for (const InvoiceArchive::Entry& e : inner->entries()) {
+    const QString name = source.name + u'/' + e.name;
+    if (e.archive) {
+      each({name, {}, true});
+    } else {
+      each({name, inner->read(e)});
+    }
+  }
+}
+
+}  // namespace creavelt
