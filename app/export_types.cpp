@@ -146,7 +146,7 @@ FilterText filterText(DialogFilter f) {
     case DialogFilter::DataFile: return {"Foglio Dati", "*.csv"};
     case DialogFilter::CbiText: return {"Export Cbi", "*.txt"};
     case DialogFilter::XmlFile: return {"File Dati XML", "*.xml"};
-    case DialogFilter::Invoices: return {"Fatture Elettroniche", "*.xml*"};
+    case DialogFilter::Invoices: return {"Fatture Elettroniche", "*.xml* *.zip"};
     case DialogFilter::None: break;
   }
   return {"", ""};

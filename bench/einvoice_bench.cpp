@@ -1,10 +1,15 @@
 // "FATTURE SDI" over a folder of N generated invoices (one in five signed), against the XML
-// parse alone (`xmllint --noout` over the same invoices as plain files). Reported: time per
-// invoice and the process's peak memory.
+// parse alone (`xmllint --noout` over the same invoices as plain files), with one worker and
+// with the machine's cores, and over the same folder packed as one ZIP archive. Reported:
+// time per invoice, the process's peak memory, and side by side in one run the ratios
+// vs_xmllint (the run's wall time over the parser's) and, for the archive, vs_folder (over
+// the unpacked folder with as many workers).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,9 +26,12 @@
 
 #include "app/run_context.h"
 #include "app/brevanta.h"
-#include "app/dispatch/dispatcher.h"
 #include "app/sql.h"
+#include "base/run_error.h"
+#include "einvoice/converters.h"
+#include "einvoice/folder_staging.h"
 #include "tests/einvoice/invoice_xml.h"
+#include "tests/einvoice/zip_writer.h"
 
 using namespace creavelt;
 
@@ -92,6 +100,7 @@ struct Corpus {
   QTemporaryDir dir;
   QString invoices() const { return dir.filePath(QStringLiteral("fatture")); }
   QString plain() const { return dir.filePath(QStringLiteral("plain")); }
+  QString zipped() const { return dir.filePath(QStringLiteral("zip")); }  // holds fatture.zip
   QStringList plainNames;
 };
 
@@ -100,6 +109,7 @@ std::unique_ptr<Corpus> generate(int n) {
   auto corpus = std::make_unique<Corpus>();
   QDir().mkpath(corpus->invoices());
   QDir().mkpath(corpus->plain());
+  std::vector<testing::ZipEntry> entries;
   for (int i = 0; i < n; ++i) {
     testing::InvoiceSpec s;
     s.numero = QStringLiteral("FT/%1").arg(i + 1);
@@ -116,11 +126,16 @@ std::unique_ptr<Corpus> generate(int n) {
     writeFile(corpus->plain() + u'/' + name, xml);
     corpus->plainNames << name;
     if (i % 5 == 4) {
-      writeFile(corpus->invoices() + u'/' + name + QStringLiteral(".p7m"), signer.sign(xml));
+      const QByteArray signedXml = signer.sign(xml);
+      writeFile(corpus->invoices() + u'/' + name + QStringLiteral(".p7m"), signedXml);
+      entries.push_back({QStringLiteral("fatture/") + name + QStringLiteral(".p7m"), signedXml});
     } else {
       writeFile(corpus->invoices() + u'/' + name, xml);
+      entries.push_back({QStringLiteral("fatture/") + name, xml});
     }
   }
+  QDir().mkpath(corpus->zipped());
+  if (!testing::writeZip(corpus->zipped() + QStringLiteral("/fatture.zip"), entries)) std::abort();
   return corpus;
 }
 
@@ -140,48 +155,97 @@ void reportMemory(benchmark::State& state, int n) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_FattureSdi(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Corpus& c = corpus(n);
-  QTemporaryDir data, out;
-  Brevanta brevanta(data.path());
-  brevanta.config().set(u"Modello", QStringLiteral("FATTURE SDI"));
-  brevanta.config().set(u"Percorso", out.path());
-  brevanta.config().set(u"CodiceIvaRitenuta", QStringLiteral("99"));
-  execSql(brevanta.db(), QStringLiteral("INSERT INTO Raccordo (IVA, CONTABILE, PARTITA) VALUES ('22', '22', '580001')"));
-  StderrSink sink;
-  const QString chosen = c.invoices();
-  for (auto _ : state) {
-    const DispatchOutcome outcome =
-        dispatchRun(brevanta, Selection::defaults(QDate::currentDate()), sink,
-                     [&](const ExportType&) { return std::optional<QString>(chosen); });
-    if (!outcome.succeeded) state.SkipWithError("the run failed");
-  }
-  reportMemory(state, n);
+// Wall milliseconds per run, by what was measured, for the ratios of the runs after it.
+std::map<std::pair<int, int>, double>& wallMs() {
+  static std::map<std::pair<int, int>, double> ms;
+  return ms;
 }
+constexpr int kXmllint = 0;
+constexpr int kFolder = 100;  // + workers
 
 void BM_XmllintNoout(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Corpus& c = corpus(n);
   rusage before{};
   getrusage(RUSAGE_CHILDREN, &before);
+  double wall = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     QProcess p;
     p.setWorkingDirectory(c.plain());
     p.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + c.plainNames);
     if (!p.waitForFinished(-1) || p.exitCode() != 0) state.SkipWithError("xmllint failed");
+    wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   // The parser's own processor time, to set against the run's CPU column whatever the load.
   rusage after{};
   getrusage(RUSAGE_CHILDREN, &after);
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  wallMs()[{n, kXmllint}] = wall / static_cast<double>(state.iterations());
   const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
   state.counters["xmllint_cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
   reportMemory(state, n);
 }
 
+double meanWallMs(benchmark::State& state, const std::function<void()>& once) {
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    once();
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  return total / static_cast<double>(state.iterations());
+}
+
+// One run of the converter as "&Procedi" makes it, with `workers` threads reading the folder.
+void runFattureSdi(benchmark::State& state, const QString& folder, int n, int workers, int kind) {
+  QTemporaryDir data, out;
+  Brevanta brevanta(data.path());
+  brevanta.config().set(u"Modello", QStringLiteral("FATTURE SDI"));
+  brevanta.config().set(u"Percorso", out.path());
+  brevanta.config().set(u"CodiceIvaRitenuta", QStringLiteral("99"));
+  brevanta.config().set(u"StringaSQL", folder);
+  execSql(brevanta.db(), QStringLiteral("INSERT INTO Raccordo (IVA, CONTABILE, PARTITA) VALUES ('22', '22', '580001')"));
+  StderrSink sink;
+  const double ms = meanWallMs(state, [&] {
+    RunContext ctx(brevanta, Selection::defaults(QDate::currentDate()), sink);
+    try {
+      FattSDI(ctx, workers);
+      ctx.output().commit();
+    } catch (const RunError&) {
+      state.SkipWithError("the run failed");
+    }
+  });
+  wallMs()[{n, kind}] = ms;
+  if (wallMs().count({n, kXmllint})) state.counters["vs_xmllint"] = ms / wallMs()[{n, kXmllint}];
+  if (kind != kFolder + workers && wallMs().count({n, kFolder + workers})) {
+    state.counters["vs_folder"] = ms / wallMs()[{n, kFolder + workers}];
+  }
+  state.counters["workers"] = workers;
+  reportMemory(state, n);
+}
+
+// range(1): workers, 0 for the machine's cores.
+int workersOf(const benchmark::State& state) {
+  return state.range(1) > 0 ? static_cast<int>(state.range(1)) : defaultInvoiceWorkers();
+}
+
+void BM_FattureSdi(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int workers = workersOf(state);
+  runFattureSdi(state, corpus(n).invoices(), n, workers, kFolder + workers);
+}
+
+void BM_FattureSdiZip(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int workers = workersOf(state);
+  runFattureSdi(state, corpus(n).zipped(), n, workers, 2 * kFolder + workers);
+}
+
 BENCHMARK(BM_XmllintNoout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FattureSdi)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// In this order: each ratio needs the figure measured before it.
+BENCHMARK(BM_FattureSdi)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FattureSdiZip)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

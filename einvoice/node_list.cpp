@@ -108,7 +108,15 @@ void onError(void* ctx, xmlErrorPtr error) {
 
 }  // namespace
 
-XmlParser::XmlParser(std::initializer_list<const char*> textless) : textless_(textless.begin(), textless.end()) {}
+namespace {
+void ignoreGenericError(void*, const char*, ...) {}
+}  // namespace
+
+XmlParser::XmlParser(std::initializer_list<const char*> textless) : textless_(textless.begin(), textless.end()) {
+  // A few faults (a character the declared encoding cannot hold) are also printed through
+  // the library's generic channel, on the thread's stderr: the context already records them.
+  xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+}
 
 XmlParser::~XmlParser() {
   if (push_) xmlFreeParserCtxt(push_);

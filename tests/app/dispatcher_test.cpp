@@ -73,7 +73,7 @@ TEST(ExportTypes, DialogFilters) {
   const std::pair<const char*, const char*> cases[] = {
       {"EXCEL", "Foglio Excel|*.xls*"},          {"CREDEM CSV", "Foglio Dati|*.csv"},
       {"SAN CATALDO TXT", "Export Cbi|*.txt"},   {"Windent XML", "File Dati XML|*.xml"},
-      {"FATTURE SDI", "Fatture Elettroniche|*.xml*"}, {"MAESTRO PRO", ""},
+      {"FATTURE SDI", "Fatture Elettroniche|*.xml* *.zip"}, {"MAESTRO PRO", ""},
   };
   for (const auto& [key, filter] : cases) {
     EXPECT_EQ(dialogFilterText(findExportType(key)->dialog), filter) << key;

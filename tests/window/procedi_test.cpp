@@ -101,7 +101,7 @@ TEST_F(ProcediTest, FattureSdiStoresTheFolderOfTheChosenFile) {
   pick("DBComboBox2", QStringLiteral("FATTURE SDI"));
   chosen_ = QDir::toNativeSeparators(invoice.fileName());
   procedi();
-  EXPECT_EQ(chooserFilters_, QStringList{"Fatture Elettroniche (*.xml*)"});
+  EXPECT_EQ(chooserFilters_, QStringList{"Fatture Elettroniche (*.xml* *.zip)"});
   EXPECT_EQ(config().text(u"StringaSQL"), QDir::toNativeSeparators(folder + QStringLiteral("/")));
   expectFailedRun(QStringLiteral("FATTURE SDI"));
 }
