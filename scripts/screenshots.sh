@@ -75,10 +75,11 @@ c table import Attivita "$work/attivita.csv"
 c table import Banche "$work/banche.csv"
 c table import Alias "$work/alias.csv"
 
-# A real conversion from the command line: two electronic invoices of the samples.
-for f in IT02182030391_31.Base64.CRLF.xml.p7m IT02182030391_32.xml; do
-  cp "$root/tests/einvoice/data/$f" "$invoices/"
-done
+# A real conversion from the command line: two electronic invoices of the samples, one of
+# them signed, the other inside a ZIP archive as they often arrive.
+cp "$root/tests/einvoice/data/IT02182030391_31.Base64.CRLF.xml.p7m" "$invoices/"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED).write(sys.argv[2], "IT02182030391_32.xml")' \
+  "$invoices/fatture-giugno.zip" "$root/tests/einvoice/data/IT02182030391_32.xml"
 c run "FATTURE SDI" --file "$invoices" >&2
 # The top of the first page, where the summary is; the rest of the page is blank.
 pdftoppm -png -r 100 -f 1 -l 1 -x 0 -y 0 -W 827 -H 330 -singlefile "$out/FT.PDF" "$img/ft-pdf"
