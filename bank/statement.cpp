@@ -139,6 +139,109 @@ std::optional<Money> parseStatementAmount(const QString& raw) {
   return Money::fromRaw(static_cast<std::int64_t>(negative ? -units : units));
 }
 
+namespace {
+
+// Period labels (the earlier and the later of the first and the last date) and the gauge.
+// A date that is not one leaves the labels as they are; the conversion stops at its line.
+void showPeriod(RunContext& ctx, const Statement& statement, const QString& lastDate) {
+  const auto first = parseDate(statement.line(0).date);
+  const auto last = parseDate(lastDate);
+  if (first && last) ctx.setPeriodLabels(std::min(*first, *last), std::max(*first, *last));
+  ctx.setGaugeMaximum(statement.size);
+  ctx.setGaugePosition(0);
+}
+
+// "Elaborazione data ...", repainted only when the date changes (consecutive lines of one
+// day are common).
+class DateStatus {
+ public:
+  explicit DateStatus(RunContext& ctx) : ctx_(ctx) {}
+  void show(const QString& date) {
+    if (shown_ && date == date_) return;
+    ctx_.setStatus(QStringLiteral("Elaborazione data ") + date);
+    date_ = date;
+    shown_ = true;
+  }
+  // Another text took the status bar: the next date is shown again.
+  void forget() { shown_ = false; }
+
+ private:
+  RunContext& ctx_;
+  QString date_;
+  bool shown_ = false;
+};
+
+// A line that passed the guard: a real date, amounts that are numbers.
+struct CheckedLine {
+  const StatementLine& source;
+  QString causal;     // "@" for an empty one
+  QString date;       // the operation date, or "********" when it is not 10 characters
+  QString valueDate;  // the value date, or the operation date
+  Money amount;
+  Money commission;   // settlements only
+};
+
+// The guard; the date is shown as soon as it passed, before the amounts are read.
+CheckedLine checkLine(const StatementRules& rules, const StatementLine& line, DateStatus& status) {
+  CheckedLine c{line, line.causal.isEmpty() ? QStringLiteral("@") : line.causal,
+                line.date.size() == 10 ? line.date : QStringLiteral("********"), {}, {}, {}};
+  c.valueDate = line.valueDate.size() == 10 ? line.valueDate : c.date;
+  requireDate(rules, line, line.date, c.date);
+  status.show(c.date);
+  c.amount = amountOrFail(rules, line, line.date, line.amount);
+  if (rules.settlement && !line.commission.isEmpty()) c.commission = amountOrFail(rules, line, line.date, line.commission);
+  return c;
+}
+
+// The date of the cash counter-entry, by the member's rule; checked like the line's own.
+QString counterEntryDate(const StatementRules& rules, const CheckedLine& line, const QString& lastDate) {
+  QString date;
+  switch (rules.derived) {
+    case DerivedDate::FromDescription: {
+      const QString found = EstraiData(line.source.description);
+      date = found.size() == 10 ? found : line.valueDate;
+      break;
+    }
+    case DerivedDate::ValueDate:
+      date = line.valueDate;
+      break;
+    case DerivedDate::LastDate:
+      date = lastDate.size() == 10 ? lastDate : line.valueDate;
+      break;
+    case DerivedDate::None:
+      break;
+  }
+  requireDate(rules, line.source, line.source.date, date);
+  return date;
+}
+
+// The records of a mapped line: its movement (for a settlement, amount and commission
+// apart) and, where the row has a Contropartita and the member writes one, the cash
+// counter-entry.
+void writeLine(InpaWriter& inpa, DateStatus& status, const StatementRules& rules, const BancheRow& row,
+               const CheckedLine& line, const QString& lastDate) {
+  const QString description =
+      rules.descriptionFromBanche && !row.descrizione.trimmed().isEmpty() ? row.descrizione : line.source.description;
+  const bool counterEntry =
+      (rules.settlement || rules.cashCounterEntry) && !row.contropartita.trimmed().isEmpty();
+  const bool credit = isCredit(rules.settlement ? line.amount + line.commission.abs() : line.amount);
+  if (!rules.settlement) {
+    inpa.write(row, EntryRole::Main, line.date, credit, description, line.amount);
+  } else {
+    if (!line.amount.isZero()) inpa.write(row, EntryRole::Main, line.date, credit, description, line.amount + line.commission);
+    if (!row.contoSpese.isEmpty() && !line.commission.isZero()) {
+      inpa.write(row, EntryRole::Commission, line.date, credit, description, line.commission);
+    }
+  }
+  if (counterEntry) {
+    const QString date = counterEntryDate(rules, line, lastDate);
+    status.show(date);
+    inpa.write(row, EntryRole::CashCounter, date, credit, description, line.amount);
+  }
+}
+
+}  // namespace
+
 void convertStatement(RunContext& ctx, const StatementRules& rules, const std::function<Statement()>& open) {
   ctx.setStatus(banksStartStatus());
   const BancheMap banche = BancheMap::load(ctx.brevanta(), rules.key);
@@ -150,95 +253,28 @@ void convertStatement(RunContext& ctx, const StatementRules& rules, const std::f
     endWithoutMovements(ctx);
     return;
   }
-  // Period labels: the earlier and the later of the first and the last date. A date that
-  // is not one leaves them as they are; the conversion below stops at its line.
   const QString lastDate = statement.line(statement.size - 1).date;
-  const auto first = parseDate(statement.line(0).date);
-  const auto last = parseDate(lastDate);
-  if (first && last) ctx.setPeriodLabels(std::min(*first, *last), std::max(*first, *last));
-  ctx.setGaugeMaximum(statement.size);
-  ctx.setGaugePosition(0);
+  showPeriod(ctx, statement, lastDate);
 
   int unmapped = 0;
-  // Consecutive lines of one day would repaint the same status text.
-  QString shownDate;
-  bool dateShown = false;
-  auto showDate = [&](const QString& date) {
-    if (dateShown && date == shownDate) return;
-    ctx.setStatus(QStringLiteral("Elaborazione data ") + date);
-    shownDate = date;
-    dateShown = true;
-  };
+  DateStatus status(ctx);
   for (int index = 0; index < statement.size; ++index) {
-    const StatementLine line = statement.line(index);
-    const QString causal = line.causal.isEmpty() ? QStringLiteral("@") : line.causal;
-    const QString date = line.date.size() == 10 ? line.date : QStringLiteral("********");
-    const QString valueDate = line.valueDate.size() == 10 ? line.valueDate : date;
-    // The date of the cash counter-entry, found only for lines that write one.
-    auto derivedDate = [&]() -> QString {
-      switch (rules.derived) {
-        case DerivedDate::FromDescription: {
-          const QString found = EstraiData(line.description);
-          return found.size() == 10 ? found : valueDate;
-        }
-        case DerivedDate::ValueDate:
-          return valueDate;
-        case DerivedDate::LastDate:
-          return lastDate.size() == 10 ? lastDate : valueDate;
-        case DerivedDate::None:
-          break;
-      }
-      return {};
-    };
-
-    // The guard: the date must be a date and the amounts numbers.
-    requireDate(rules, line, line.date, date);
-    showDate(date);
-    const Money amount = amountOrFail(rules, line, line.date, line.amount);
-    Money commission;
-    if (rules.settlement && !line.commission.isEmpty()) {
-      commission = amountOrFail(rules, line, line.date, line.commission);
-    }
+    const StatementLine source = statement.line(index);
+    const CheckedLine line = checkLine(rules, source, status);
     if (rules.causalToStatus) {
-      ctx.setStatus(causal);
-      dateShown = false;
+      ctx.setStatus(line.causal);
+      status.forget();
     }
-
-    const BancheRow* row = banche.find(causal);
-    if (!row) {
-      ++unmapped;
-      ctx.stepGauge();
-      continue;
-    }
-    const QString description =
-        rules.descriptionFromBanche && !row->descrizione.trimmed().isEmpty() ? row->descrizione : line.description;
-    try {
-      if (rules.settlement) {
-        const bool credit = isCredit(amount + commission.abs());
-        if (!amount.isZero()) inpa.write(*row, EntryRole::Main, date, credit, description, amount + commission);
-        if (!row->contoSpese.isEmpty() && !commission.isZero()) {
-          inpa.write(*row, EntryRole::Commission, date, credit, description, commission);
-        }
-        if (!row->contropartita.trimmed().isEmpty()) {
-          const QString derived = derivedDate();
-          requireDate(rules, line, line.date, derived);
-          showDate(derived);
-          inpa.write(*row, EntryRole::CashCounter, derived, credit, description, amount);
-        }
-      } else {
-        const bool credit = isCredit(amount);
-        inpa.write(*row, EntryRole::Main, date, credit, description, amount);
-        if (rules.cashCounterEntry && !row->contropartita.trimmed().isEmpty()) {
-          const QString derived = derivedDate();
-          requireDate(rules, line, line.date, derived);
-          showDate(derived);
-          inpa.write(*row, EntryRole::CashCounter, derived, credit, description, amount);
-        }
+    if (const BancheRow* row = banche.find(line.causal)) {
+      try {
+        writeLine(inpa, status, rules, *row, line, lastDate);
+      } catch (const FieldOverflow& overflow) {
+        throw stopAt(source.number, QStringLiteral("Riga %1: %2, non rappresentabile nel file INPA")
+                                        .arg(source.number)
+                                        .arg(overflow.describe()));
       }
-    } catch (const FieldOverflow& overflow) {
-      throw stopAt(line.number, QStringLiteral("Riga %1: %2, non rappresentabile nel file INPA")
-                                    .arg(line.number)
-                                    .arg(overflow.describe()));
+    } else {
+      ++unmapped;
     }
     ctx.stepGauge();
   }

@@ -63,6 +63,11 @@ Money Money::rounded(int decimals, Rounding rule) const {
   return Money(divideRounded(units_, step, rule) * step);
 }
 
+Money taxAtRate(Money amount, Money ratePercent) {
+  const __int128 product = static_cast<__int128>(amount.raw()) * ratePercent.raw();  // cents x 10^8
+  return Money::fromCents(divideRounded(product, static_cast<__int128>(Money::kScale) * Money::kScale, Rounding::HalfEven));
+}
+
 Money Money::mulDiv(std::int64_t num, std::int64_t den, Rounding rule) const {
   return Money(divideRounded(static_cast<__int128>(units_) * num, den, rule));
 }

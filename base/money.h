@@ -60,4 +60,9 @@ class Money {
 // Divides a 128-bit numerator by den with the given rounding of the quotient.
 std::int64_t divideRounded(__int128 num, __int128 den, Rounding rule);
 
+// The tax of an amount at a rate in percent, the converters' "Round(amount x rate) / 100":
+// amount x rate counts hundredths of a cent, brought to whole cents with halves to the even
+// neighbour (0,25 at 10% gives 0,02; 0,35 at 10% gives 0,04).
+Money taxAtRate(Money amount, Money ratePercent);
+
 }  // namespace creavelt

@@ -90,8 +90,8 @@ void FattcogeWriter::WriteDocument(const JournalDocument& doc) {
   try {
     bytes = record(doc);
   } catch (const FieldOverflow& e) {
-    throw RunError(QStringLiteral("Documento %1 del %2: %3; il documento non entra nel tracciato di %4.")
-                       .arg(doc.number.trimmed(), formatDate(doc.date), e.describe(), QString::fromLatin1(kFileName)));
+    throw RunError(documentLabel(doc) + QStringLiteral(": %1; il documento non entra nel tracciato di %2.")
+                                            .arg(e.describe(), QString::fromLatin1(kFileName)));
   }
   bytes += "\r\n";
   out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

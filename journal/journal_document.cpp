@@ -1,5 +1,6 @@
 #include "journal/journal_document.h"
 
+#include "base/dates.h"
 #include "base/number.h"
 
 namespace creavelt {
@@ -20,6 +21,12 @@ bool readsAsNonZeroNumber(const QString& code) {
 }
 
 }  // namespace
+
+QString documentLabel(const QString& number, const QString& date) {
+  return QStringLiteral("Documento %1 del %2").arg(number, date);
+}
+
+QString documentLabel(const JournalDocument& doc) { return documentLabel(doc.number.trimmed(), formatDate(doc.date)); }
 
 QChar naturalPersonStandard(const QString& fiscalCode) {
   if (fiscalCode.isEmpty() || fiscalCode.startsWith(u'0') || readsAsNonZeroNumber(fiscalCode)) return u'N';

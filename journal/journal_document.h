@@ -80,4 +80,10 @@ QChar naturalPersonStandard(const QString& fiscalCode);
 QChar naturalPersonNoLeadingZeroRule(const QString& fiscalCode);
 QChar naturalPersonLeadingZeroRuleOnly(const QString& fiscalCode);
 
+// How every message names a document: "Documento 12 del 03/04/2015". The source's own texts
+// of number and date (as it wrote them, so the user finds the row), or a written document's
+// number (trimmed) and date (dd/mm/yyyy).
+QString documentLabel(const QString& number, const QString& date);
+QString documentLabel(const JournalDocument& doc);
+
 }  // namespace creavelt

@@ -28,10 +28,6 @@ class DocumentProblem : public std::runtime_error {
   QString why_;
 };
 
-QString documentLabel(const JournalDocument& doc) {
-  return QStringLiteral("Documento %1 del %2").arg(doc.number.trimmed(), formatDate(doc.date));
-}
-
 // The Amount field, "#########0.00": cents rounded half away from zero, a "-" before the
 // first digit unless the value prints as zero. Written straight into a small buffer
 // because a journal carries 17 amounts per document and the general pattern formatter

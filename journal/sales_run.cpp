@@ -44,6 +44,73 @@ Money VatStaging::taxSum() const {
   return sum;
 }
 
+namespace {
+
+const QString kMissingMappings = QStringLiteral("Codici Iva senza corrispondenza nella tabella Raccordo:");
+const QString kRejected = QStringLiteral("Documenti che non rientrano nel tracciato del file:");
+
+// The first lines go into the message; the whole list is the detail the user can expand
+// (a month with thousands of bad documents must still give a readable box).
+constexpr int kLinesShown = 20;
+
+}  // namespace
+
+QString activityDigit(const QString& setting) { return setting.left(1); }
+
+ProblemReport::Section& ProblemReport::section(const QString& title) {
+  for (Section& s : sections_) {
+    if (s.title == title) return s;
+  }
+  sections_.push_back(Section{title, {}, {}});
+  return sections_.back();
+}
+
+void ProblemReport::declare(const QString& title) { (void)section(title); }
+
+void ProblemReport::add(const QString& title, const QString& line) { section(title).lines << line; }
+
+void ProblemReport::addForKey(const QString& title, const QString& key, const QString& document) {
+  QStringList& docs = section(title).byKey[key];
+  if (!docs.contains(document)) docs << document;
+}
+
+bool ProblemReport::empty() const {
+  for (const Section& s : sections_) {
+    if (!s.lines.isEmpty() || !s.byKey.empty()) return false;
+  }
+  return true;
+}
+
+const std::map<QString, QStringList>& ProblemReport::keys(const QString& title) const {
+  static const std::map<QString, QStringList> none;
+  for (const Section& s : sections_) {
+    if (s.title == title) return s.byKey;
+  }
+  return none;
+}
+
+void ProblemReport::raise() const {
+  QStringList message;
+  QStringList detail;
+  for (const Section& s : sections_) {
+    QStringList lines;
+    for (const auto& [key, docs] : s.byKey) {
+      lines << QStringLiteral("Codice \"%1\": %2").arg(key, docs.join(QStringLiteral(", ")));
+    }
+    lines << s.lines;
+    if (lines.isEmpty()) continue;
+    message << s.title;
+    detail << s.title;
+    for (int i = 0; i < lines.size(); ++i) {
+      if (i < kLinesShown) message << lines[i];
+      detail << lines[i];
+    }
+    if (lines.size() > kLinesShown) message << QStringLiteral("... e altri %1.").arg(lines.size() - kLinesShown);
+  }
+  message << QStringLiteral("Nessun file è stato scritto: correggere e ripetere l'elaborazione.");
+  throw RunError(message.join(u'\n'), detail.join(u'\n'));
+}
+
 SalesRun::SalesRun(RunContext& ctx, const QString& firstStatus, const QString& journalFileName)
     : ctx_(ctx),
       raccordo_(RaccordoMap::load(ctx.brevanta())),
@@ -55,8 +122,10 @@ SalesRun::SalesRun(RunContext& ctx, const QString& firstStatus, const QString& j
   Config& config = ctx_.config();
   pagato_ = config.flag(u"Pagato");
   causaleIncasso_ = config.text(u"CausaleIncasso").left(3);
-  attivitaF_ = config.text(u"Attivita_F").left(1);
-  attivitaN_ = config.text(u"Attivita_N").left(1);
+  attivitaF_ = activityDigit(config.text(u"Attivita_F"));
+  attivitaN_ = activityDigit(config.text(u"Attivita_N"));
+  problems_.declare(kMissingMappings);
+  problems_.declare(kRejected);
   ctx_.setStatus(firstStatus);
   ctx_.setGaugePosition(0);
 }
@@ -77,7 +146,7 @@ QString SalesRun::activityByRegister(const QString& registro) const {
 
 QString SalesRun::activityByCode(const QString& codice, const QString& fallback) const {
   const AttivitaRow* row = attivita_.findByCodice(codice);
-  return row ? row->attivita.left(1) : fallback;
+  return row ? activityDigit(row->attivita) : fallback;
 }
 
 void SalesRun::openJournal(const HeaderOptions& header) { journal_.Open(ctx_, header); }
@@ -86,10 +155,13 @@ QString SalesRun::vatCode(const QString& key, VatFallback fallback, const QStrin
   const RaccordoRow* row = raccordo_.find(key);
   if (row && !row->contabile.trimmed().isEmpty()) return row->contabile;
   if (fallback == VatFallback::TwoDigitKey) return key;
-  QStringList& docs = missing_[key];
-  if (!docs.contains(documentRef)) docs.append(documentRef);
+  problems_.addForKey(kMissingMappings, key, documentRef);
   return key;
 }
+
+const std::map<QString, QStringList>& SalesRun::missingMappings() const { return problems_.keys(kMissingMappings); }
+
+void SalesRun::reject(const QString& documentAndReason) { problems_.add(kRejected, documentAndReason); }
 
 void SalesRun::addToRiepilogo(const std::vector<VatGroup>& groups, int sign, const QString& flag) {
   const QString f = flag.left(1);
@@ -127,7 +199,7 @@ void SalesRun::write(JournalDocument& doc, CounterRecordRule rule) {
   try {
     journal_.WriteDocument(doc);
   } catch (const DocumentRejected& e) {
-    rejected_ << e.message();
+    reject(e.message());
   }
 }
 
@@ -149,45 +221,10 @@ void SalesRun::flushRiepilogo() {
   tx.commit();
 }
 
-namespace {
-
-// The first lines go into the message; the whole list is the detail the user can expand
-// (a month with thousands of bad documents must still give a readable box).
-constexpr int kLinesShown = 20;
-
-void appendSection(QStringList& message, QStringList& detail, const QString& title, const QStringList& lines) {
-  message << title;
-  detail << title;
-  for (int i = 0; i < lines.size(); ++i) {
-    if (i < kLinesShown) message << lines[i];
-    detail << lines[i];
-  }
-  if (lines.size() > kLinesShown) message << QStringLiteral("... e altri %1.").arg(lines.size() - kLinesShown);
-}
-
-}  // namespace
-
-void SalesRun::throwProblems() const {
-  QStringList message;
-  QStringList detail;
-  if (!missing_.empty()) {
-    QStringList lines;
-    for (const auto& [key, docs] : missing_) {
-      lines << QStringLiteral("Codice \"%1\": %2").arg(key, docs.join(QStringLiteral(", ")));
-    }
-    appendSection(message, detail, QStringLiteral("Codici Iva senza corrispondenza nella tabella Raccordo:"), lines);
-  }
-  if (!rejected_.isEmpty()) {
-    appendSection(message, detail, QStringLiteral("Documenti che non rientrano nel tracciato del file:"), rejected_);
-  }
-  message << QStringLiteral("Nessun file è stato scritto: correggere e ripetere l'elaborazione.");
-  throw RunError(message.join(u'\n'), detail.join(u'\n'));
-}
-
 void SalesRun::finish(const QString& finalStatus, bool mail, const QString& journalFileName) {
   // Nothing final is written while a mapping is missing or a document does not fit: the
   // user completes Raccordo or corrects the source and runs again.
-  if (!missing_.empty() || !rejected_.isEmpty()) throwProblems();
+  if (!problems_.empty()) problems_.raise();
   if (journal_.isOpen()) journal_.Close();
 
   flushRiepilogo();

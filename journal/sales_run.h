@@ -34,6 +34,37 @@ class VatStaging {
   std::vector<VatGroup> groups_;
 };
 
+// The problems a run finds while it goes on, reported all at once when it ends, so the user
+// corrects everything in one go. Each section has a title and lines; a keyed section lists
+// each key once (in key order) with the documents it was found in. The message shows the
+// first twenty lines of each section; the detail holds them all.
+class ProblemReport {
+ public:
+  // Fixes the place of a section among the others (sections not declared come after, in
+  // the order of their first problem).
+  void declare(const QString& title);
+  void add(const QString& title, const QString& line);
+  void addForKey(const QString& title, const QString& key, const QString& document);
+  bool empty() const;
+  // The keys of a keyed section, each with its documents.
+  const std::map<QString, QStringList>& keys(const QString& title) const;
+  // Throws RunError with every section and the closing line that nothing was written.
+  [[noreturn]] void raise() const;
+
+ private:
+  struct Section {
+    QString title;
+    QStringList lines;
+    std::map<QString, QStringList> byKey;
+  };
+  Section& section(const QString& title);
+  std::vector<Section> sections_;
+};
+
+// The activity digit of a setting (Attivita_F, Attivita_N): its first character, which is
+// what the one-character activity field of FT.DAT takes.
+QString activityDigit(const QString& setting);
+
 // Whether a converter writes the two-digit key itself when Raccordo has no usable code.
 enum class VatFallback { None, TwoDigitKey };
 
@@ -81,7 +112,13 @@ class SalesRun {
 
   VatStaging& staging() { return staging_; }
 
-  // The activity choices of the converters (the first character of each setting):
+  // Problems the converter finds on its own (an account missing for a code ...): finish()
+  // reports them with the run's, and writes nothing.
+  ProblemReport& problems() { return problems_; }
+  // Records a document that does not fit the layout of the converter's own journal file.
+  void reject(const QString& documentAndReason);
+
+  // The activity choices of the converters (activityDigit of each setting):
   // Attivita_F for invoices and Attivita_N for credit notes;
   QString activityByKind(bool isCreditNote) const { return isCreditNote ? attivitaN_ : attivitaF_; }
   // Attivita_F for every document;
@@ -98,7 +135,7 @@ class SalesRun {
   // one: "S" split payment, "D" deferred, anything else immediate).
   void addToRiepilogo(const std::vector<VatGroup>& groups, int sign, const QString& flag = {});
   // The keys recorded as missing so far, each with its documents.
-  const std::map<QString, QStringList>& missingMappings() const { return missing_; }
+  const std::map<QString, QStringList>& missingMappings() const;
 
   // Sets the collection (Pagato on: CausaleIncasso and the document date unless the
   // converter set one) and writeCounterRecord by the rule, then writes the document. A
@@ -106,8 +143,8 @@ class SalesRun {
   // so that finish() reports every such document at once and writes nothing.
   void write(JournalDocument& doc, CounterRecordRule rule);
 
-  // Ends the run. With missing mappings or rejected documents it throws RunError listing
-  // them all, before anything gets its final name. Otherwise it closes FT.DAT (or the converter's own file), prints FT.PDF,
+  // Ends the run. With missing mappings, rejected documents or the converter's own problems
+  // it throws RunError listing them all, before anything gets its final name. Otherwise it closes FT.DAT (or the converter's own file), prints FT.PDF,
   // commits the output files, mails them when Invio is on (attachments: the journal file,
   // then FT.PDF), and shows the final status.
   void finish(const QString& finalStatus = QStringLiteral("Procedura Terminata."), bool mail = true,
@@ -122,7 +159,6 @@ class SalesRun {
   // Writes the accumulated summary to the table Riepilogo in one transaction (the table
   // then holds exactly the documents added so far).
   void flushRiepilogo();
-  [[noreturn]] void throwProblems() const;
   RunContext& ctx_;
   JournalWriter journal_;
   RaccordoMap raccordo_;
@@ -133,8 +169,7 @@ class SalesRun {
     Money tax;
   };
   std::map<std::pair<QString, QString>, Sums> riepilogo_;
-  std::map<QString, QStringList> missing_;  // key -> documents
-  QStringList rejected_;                     // documents that do not fit, with the reason
+  ProblemReport problems_;
   bool pagato_ = false;
   QString attivitaF_;
   QString attivitaN_;

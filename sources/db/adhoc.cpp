@@ -44,9 +44,10 @@ void AdHoc(RunContext& ctx) {
   ctx.setStatus(QStringLiteral("Inizio raccolta dati......"));
   ctx.setGaugeMaximum(count);
 
-  // The activity is the whole Attivita_F text; its Attivita row gives the revenue account.
-  const QString activity = ctx.config().text(u"Attivita_F");
-  const AttivitaRow* activityRow = run.attivita().findByAttivita(activity);
+  // The revenue account is that of the Attivita row whose Attivita is the whole Attivita_F
+  // text (not only its first character, which is the document's activity).
+  const AttivitaRow* activityRow = run.attivita().findByAttivita(ctx.config().text(u"Attivita_F"));
+  const QString activity = run.invoiceActivity();
   const QString account = activityRow ? activityRow->contabile : QString();
   const QStringList vatSql = {QStringLiteral("SELECT mvcodiva,SUM(mvvalrig) AS totriga,SUM(mvvallir) AS totimp "),
                               QStringLiteral("FROM mov_vend.dbf "),
@@ -57,7 +58,7 @@ void AdHoc(RunContext& ctx) {
   while (docs.next()) {
     const QVariant numValue = docs.value(QStringLiteral("mvnumdoc"));
     const QVariant dateValue = docs.value(QStringLiteral("mvdatdoc"));
-    const QString ref = QStringLiteral("Documento %1 del %2").arg(textOf(numValue), textOf(dateValue));
+    const QString ref = documentLabel(textOf(numValue), textOf(dateValue));
     const QDate date = requireDate(dateValue, QStringLiteral("mvdatdoc"), ref);
     const auto number = wholeOf(numValue);
     if (!number) throw RunError(ref + QStringLiteral(": mvnumdoc non è un numero intero."));

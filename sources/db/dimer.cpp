@@ -71,13 +71,12 @@ void Dimer(RunContext& ctx) {
     const QString numDoc = textOf(docs.value(QStringLiteral("Num-Doc"))).trimmed();
     const QDate date = requireDate(docs.value(QStringLiteral("Data-Doc")), QStringLiteral("Data-Doc"),
                                    QStringLiteral("Documento ") + visDoc);
-    const QString ref = QStringLiteral("Documento %1 del %2").arg(numDoc, formatDate(date));
+    const QString ref = documentLabel(numDoc, formatDate(date));
     ctx.setStatus(QStringLiteral("Elaborazione data ") + formatDate(date) + QStringLiteral(" - Sezione ") + sezProt);
 
     JournalDocument doc;
-    doc.activity = QStringLiteral("A");
+    doc.activity = run.activityByCode(sezProt, QStringLiteral("A"));
     if (const AttivitaRow* a = run.attivita().findByCodice(sezProt)) {
-      doc.activity = a->attivita.left(1);
       if (!a->contabile.trimmed().isEmpty()) {
         doc.section = QString::fromLatin1(formatNumber(parseWholeNumber(a->contabile).value_or(1), "000"));
       }

@@ -1,6 +1,7 @@
 #include "sources/db/fattcoge_run.h"
 
 #include "app/brevanta.h"
+#include "app/config.h"
 #include "app/run_context.h"
 #include "app/sql.h"
 #include "base/dates.h"
@@ -20,6 +21,8 @@ FattcogeRun::FattcogeRun(SalesRun& run) : run_(run) {
   writer_.Open(run.ctx());
 }
 
+QString FattcogeRun::activityNumber() const { return run_.ctx().config().text(u"Attivita_F").trimmed(); }
+
 void FattcogeRun::write(JournalDocument& doc) {
   doc.counterEntries.clear();
   for (const VatGroup& g : doc.vatGroups) {
@@ -30,19 +33,15 @@ void FattcogeRun::write(JournalDocument& doc) {
   try {
     (void)FattcogeWriter::record(doc);
   } catch (const FieldOverflow& e) {
-    rejected_ << QStringLiteral("Documento %1 del %2: %3.").arg(doc.number.trimmed(), formatDate(doc.date), e.describe());
+    run_.reject(documentLabel(doc) + QStringLiteral(": ") + e.describe() + u'.');
+    anyRejected_ = true;
     return;
   }
-  if (rejected_.isEmpty()) writer_.WriteDocument(doc);
+  if (!anyRejected_) writer_.WriteDocument(doc);
 }
 
 void FattcogeRun::finish() {
   writer_.Close();
-  if (!rejected_.isEmpty()) {
-    throw RunError(QStringLiteral("Documenti che non entrano nel tracciato di FATTCOGE.TXT; nessun file è stato "
-                                  "scritto:\n") +
-                   rejected_.join(u'\n'));
-  }
   run_.finish(QStringLiteral("Procedura Terminata."), true, QString::fromLatin1(FattcogeWriter::kFileName));
 }
 

@@ -59,7 +59,7 @@ void Norvane(RunContext& ctx) {
   ctx.setStatus(QStringLiteral("Inizio raccolta dati......"));
   ctx.setGaugeMaximum(static_cast<int>(heads.size()));
   run.openJournal({HeaderVariant::Plain});
-  const QString activity = config.text(u"Attivita_F").left(1);
+  const QString activity = run.invoiceActivity();
 
   for (const SourceRow& head : heads) {
     const QString codDoc = textOf(head.value(QStringLiteral("CodDoc"))).trimmed();
@@ -69,7 +69,7 @@ void Norvane(RunContext& ctx) {
       continue;
     }
     const QVariant dateValue = head.value(QStringLiteral("DataDoc"));
-    const QString ref = QStringLiteral("Documento %1 del %2").arg(codDoc, textOf(dateValue));
+    const QString ref = documentLabel(codDoc, textOf(dateValue));
     const QDate date = requireDate(dateValue, QStringLiteral("DataDoc"), ref);
     ctx.setStatus(sel.criterion == Criterion::Number
                       ? QStringLiteral("Elaborazione numero ") + codDoc

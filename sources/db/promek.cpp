@@ -34,14 +34,14 @@ void ProMEK(RunContext& ctx) {
   SourceQuery& docs = *query;
   ctx.setStatus(QStringLiteral("Inizio raccolta dati......"));
   ctx.setGaugeMaximum(100);
-  const QString activity = ctx.config().text(u"Attivita_F").left(1);
+  const QString activity = run.invoiceActivity();
 
   while (docs.next()) {
     const QVariant numValue = docs.value(QStringLiteral("Num"));
     const qint64 num = wholeOf(numValue).value_or(0);
     if (sel.criterion == Criterion::Number && (num < numberFrom(ctx) || num > numberTo(ctx))) continue;
     const QVariant dataValue = docs.value(QStringLiteral("Data"));
-    const QString ref = QStringLiteral("Documento %1 del %2").arg(textOf(numValue), textOf(dataValue));
+    const QString ref = documentLabel(textOf(numValue), textOf(dataValue));
     const QDate date = requireDate(dataValue, QStringLiteral("Data"), ref);
     ctx.setStatus(sel.criterion == Criterion::Number ? QStringLiteral("Elaborazione numero ") + textOf(numValue)
                                                      : QStringLiteral("Elaborazione data ") + formatDate(date));

@@ -24,14 +24,14 @@ void ProMEK_TS(RunContext& ctx) {
   ctx.setStatus(QStringLiteral("Inizio raccolta dati......"));
   ctx.setGaugeMaximum(100);
   FattcogeRun out(run);
-  const QString activity = ctx.config().text(u"Attivita_F").trimmed();
+  const QString activity = out.activityNumber();
 
   while (docs->next()) {
     const QVariant numValue = docs->value(QStringLiteral("Num"));
     const QString numText = textOf(numValue).trimmed();
     if (numText.contains(u'/')) continue;
     const QVariant dataValue = docs->value(QStringLiteral("Data"));
-    const QString ref = QStringLiteral("Documento %1 del %2").arg(numText, textOf(dataValue));
+    const QString ref = documentLabel(numText, textOf(dataValue));
     const auto num = wholeOf(numValue);
     if (sel.criterion == Criterion::Number && (!num || *num < from || *num > to)) continue;
     const QDate date = requireDate(dataValue, QStringLiteral("Data"), ref);

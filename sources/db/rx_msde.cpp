@@ -29,8 +29,6 @@ void rxMSDE(RunContext& ctx) {
   ctx.setGaugeMaximum(static_cast<int>(invoices.size()));
   run.openJournal({HeaderVariant::Plain});
 
-  const QString activityF = config.text(u"Attivita_F").left(1);
-  const QString activityN = config.text(u"Attivita_N").left(1);
   const QStringList customerFields = {QStringLiteral("Nominativo"), QStringLiteral("CodiceFiscale"),
                                       QStringLiteral("Indirizzo"), QStringLiteral("Localita"),
                                       QStringLiteral("Provincia")};
@@ -48,7 +46,7 @@ void rxMSDE(RunContext& ctx) {
     JournalDocument doc;
     // Register 2 holds the second activity; register 1, and any other register the empty
     // choice brings in, the first.
-    doc.activity = registro == u"2" ? activityN : activityF;
+    doc.activity = run.activityByRegister(registro);
     const Money total = moneyOf(inv.value(QStringLiteral("PazienteEuro"))) +
                         moneyOf(inv.value(QStringLiteral("QuotaRicettaEuro")));
     run.staging().clear();

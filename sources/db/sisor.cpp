@@ -33,7 +33,7 @@ void Sisor(RunContext& ctx) {
                            QStringLiteral("E_TotFatu")});
   ctx.setGaugeMaximum(static_cast<int>(docs.size()));
   FattcogeRun out(run);
-  const QString activity = ctx.config().text(u"Attivita_F").trimmed();
+  const QString activity = out.activityNumber();
 
   for (const SourceRow& d : docs) {
     const QVariant numValue = d.value(QStringLiteral("NumFatu"));
@@ -44,7 +44,7 @@ void Sisor(RunContext& ctx) {
       continue;
     }
     const QVariant dateValue = d.value(QStringLiteral("DataFat"));
-    const QString ref = QStringLiteral("Documento %1 del %2").arg(numText, textOf(dateValue));
+    const QString ref = documentLabel(numText, textOf(dateValue));
     const QDate date = requireDate(dateValue, QStringLiteral("DataFat"), ref);
     ctx.setStatus(sel.criterion == Criterion::Number ? QStringLiteral("Elaborazione numero ") + numText
                                                      : QStringLiteral("Elaborazione data ") + formatDate(date));

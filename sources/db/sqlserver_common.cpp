@@ -112,11 +112,6 @@ SourceRow firstRow(SourceQuery& q, const QStringList& fields, const QString& mis
   return row;
 }
 
-Money taxAtRate(Money amount, Money rate) {
-  const __int128 product = __int128(amount.raw()) * rate.raw();  // cents x 10^8
-  return Money::fromCents(divideRounded(product, __int128(Money::kScale) * Money::kScale, Rounding::HalfEven));
-}
-
 QString twoDigitKey(const QVariant& rate) { return QString::fromStdString(formatNumber(moneyOf(rate), "00")); }
 
 }  // namespace creavelt

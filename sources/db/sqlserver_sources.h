@@ -50,10 +50,6 @@ std::vector<SourceRow> readRows(SourceQuery& q, const QStringList& fields);
 // The first row of a per-document query, or RunError naming what is missing.
 SourceRow firstRow(SourceQuery& q, const QStringList& fields, const QString& missingMessage);
 
-// The tax of an amount at a rate: amount x rate is the tax in cents, brought to a whole
-// number of cents with halves to the even neighbour.
-Money taxAtRate(Money amount, Money rate);
-
 // A rate or key formatted with at least two digits ("00"): 4 gives "04".
 QString twoDigitKey(const QVariant& rate);
 

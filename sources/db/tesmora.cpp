@@ -56,7 +56,7 @@ void Tesmora(RunContext& ctx) {
   while (docs.next()) {
     const QVariant numValue = docs.value(QStringLiteral("pnnumdoc"));
     const QVariant dateValue = docs.value(QStringLiteral("pndatdoc"));
-    const QString ref = QStringLiteral("Documento %1 del %2").arg(textOf(numValue), textOf(dateValue));
+    const QString ref = documentLabel(textOf(numValue), textOf(dateValue));
     const QDate date = requireDate(dateValue, QStringLiteral("pndatdoc"), ref);
     ctx.setStatus(sel.criterion == Criterion::Number ? QStringLiteral("Elaborazione numero ") + textOf(numValue)
                                                      : QStringLiteral("Elaborazione data ") + formatDate(date));

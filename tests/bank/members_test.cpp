@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bank/converters.h"
+#include "bank/workbook_layouts.h"
 #include "tests/bank/bank_fixture.h"
 
 using namespace creavelt;
@@ -444,4 +445,79 @@ TEST(StatementStops, TalentoAndPayPalNameTheRowOrLine) {
     EXPECT_TRUE(o.inpaExists);
     EXPECT_EQ(o.inpa, "");
   }
+}
+
+namespace {
+
+// A member's layout with every column moved `by` to the right and the data one row lower,
+// and its workbook moved the same way: what the member reads must not change.
+WorkbookLayout moved(const WorkbookLayout& l, int by) {
+  WorkbookLayout m = l;
+  for (int WorkbookLayout::*column : {&WorkbookLayout::date, &WorkbookLayout::valueDate, &WorkbookLayout::description,
+                                      &WorkbookLayout::causal, &WorkbookLayout::amount, &WorkbookLayout::creditAmount,
+                                      &WorkbookLayout::commission}) {
+    if (m.*column > 0) m.*column += by;
+  }
+  m.firstRow += 1;
+  return m;
+}
+
+std::vector<std::vector<std::string>> movedRows(std::vector<std::vector<std::string>> rows, int by) {
+  for (auto& row : rows) row.insert(row.begin(), static_cast<std::size_t>(by), std::string());
+  rows.insert(rows.begin(), std::vector<std::string>{"Intestazione"});
+  return rows;
+}
+
+const WorkbookLayout* layoutUnderTest = nullptr;
+void convertByLayoutUnderTest(RunContext& ctx, const QString& file) { convertWorkbook(ctx, *layoutUnderTest, file); }
+
+}  // namespace
+
+TEST(WorkbookLayouts, EveryMemberFindsItsLayoutByItsKey) {
+  for (const auto* key : {"UNICREDIT XLS", "UNIPOL XLS", "CREDEM CSV", "CREVAL CSV", "DON RIZZO CSV", "MPS EXPORT CSV",
+                          "BANCOPOSTA CSV", "MPS XLS", "SELLA XLS", "HBG XLS", "HBG TICKET XLS", "SETEFI XLS",
+                          "MYPOS XLS", "INTESA XLS"}) {
+    const WorkbookLayout* l = findWorkbookLayout(QString::fromLatin1(key));
+    ASSERT_NE(l, nullptr) << key;
+    EXPECT_EQ(l->rules.key, QString::fromLatin1(key));
+  }
+  EXPECT_EQ(findWorkbookLayout(u"SAN CATALDO TXT"), nullptr);  // a reader of its own, not a layout
+}
+
+TEST(WorkbookLayouts, MembersWithReadersOfTheirOwnTakeTheirColumnsFromTheirRow) {
+  struct Case {
+    const char* key;
+    const WorkbookLayout& layout;
+    std::vector<std::vector<std::string>> rows;  // from the layout's first row
+  };
+  const Case cases[] = {
+      {"SELLA XLS", sellaXlsLayout(),
+       {{"", "03/04/2015", "03/04/2015", "48PAGAMENTO UTENZE", "", "-1.234,50", ""},
+        {"", "04/04/2015", "05/04/2015", "26BONIFICO DEL 01.04.15", "", "", "n:75.25"}}},
+      {"MYPOS XLS", myPosXlsLayout(),
+       {{"03.04.2015 10:22:01", "", "48 VISA", "", "", "", "12,5", ""},
+        {"04.04.2015 11:00:00", "", "26 VISA", "", "", "", "0", "n:30"}}},
+      {"INTESA XLS", intesaXlsLayout(),
+       {{"03.04.2015", "05.04.2015", "26", "", "n:100"}, {"04.04.2015", "04.04.2015", "48", "1.234,50", ""}}},
+  };
+  for (const Case& c : cases) {
+    BankFixture f;
+    for (const char* causal : {"48", "26", "48 VISA", "26 VISA"}) {
+      f.banche(QString::fromLatin1(c.key), QString::fromLatin1(causal), "D" + QString::fromLatin1(causal), "A", {}, "C");
+    }
+    std::vector<std::vector<std::string>> rows(static_cast<std::size_t>(c.layout.firstRow - 1),
+                                               std::vector<std::string>{"Intestazione"});
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    layoutUnderTest = &c.layout;
+    const Outcome asIs = f.run(convertByLayoutUnderTest, f.writeXlsx("as_is.xlsx", rows));
+    ASSERT_TRUE(asIs.succeeded) << c.key << ": " << asIs.messages.join(u'|').toStdString();
+    EXPECT_EQ(asIs.inpa.size(), 150u * 4) << c.key;  // two movements, each with its cash counter-entry
+
+    const WorkbookLayout shifted = moved(c.layout, 2);
+    layoutUnderTest = &shifted;
+    const Outcome afterMove = f.run(convertByLayoutUnderTest, f.writeXlsx("moved.xlsx", movedRows(rows, 2)));
+    ASSERT_TRUE(afterMove.succeeded) << c.key << ": " << afterMove.messages.join(u'|').toStdString();
+    EXPECT_EQ(afterMove.inpa, asIs.inpa) << c.key;
+  }
+  layoutUnderTest = nullptr;
 }

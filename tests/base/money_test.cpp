@@ -48,3 +48,26 @@ TEST(Money, MulDivKeepsExactTiesForTheRoundingRule) {
   EXPECT_EQ(Money::fromRaw(3).mulDiv(1, 2, Rounding::HalfEven).raw(), 2);
   EXPECT_EQ(Money::fromRaw(-3).mulDiv(1, 2, Rounding::HalfAwayFromZero).raw(), -2);
 }
+
+TEST(Money, TaxAtRateRoundsToCentsHalfEven) {
+  struct Case {
+    const char* what;
+    std::int64_t amountRaw;  // 1/10000 units
+    std::int64_t rate;       // percent, in 1/10000 units
+    std::int64_t taxCents;
+  };
+  const Case cases[] = {
+      {"0,25 at 10%: 2,5 cents, to the even 2", 2500, 100000, 2},
+      {"0,35 at 10%: 3,5 cents, to the even 4", 3500, 100000, 4},
+      {"100,00 at 22%", 1000000, 220000, 2200},
+      {"10,05 at 22%: 221,1 cents", 100500, 220000, 221},
+      {"10,07 at 22%: 221,54 cents, up", 100700, 220000, 222},
+      {"1,00 at 10,5%: 10,5 cents, to the even 10", 10000, 105000, 10},
+      {"-0,25 at 10%: a credit keeps the rule", -2500, 100000, -2},
+      {"-0,35 at 10%", -3500, 100000, -4},
+      {"any amount at 0%", 123456, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(taxAtRate(Money::fromRaw(c.amountRaw), Money::fromRaw(c.rate)), Money::fromCents(c.taxCents)) << c.what;
+  }
+}

@@ -355,3 +355,36 @@ TEST_F(SalesRunTest, WithholdingHeaderAndGroupTakeTheSettings) {
   EXPECT_EQ(recs[1].substr(26, 10), "2220000000");
   EXPECT_EQ(recs[1].substr(340, 13), "        20,00");
 }
+
+TEST(ProblemReport, SectionsInTheirDeclaredOrderKeysOnceEachAndTwentyLinesShown) {
+  ProblemReport report;
+  EXPECT_TRUE(report.empty());
+  report.declare(QStringLiteral("Prima:"));
+  report.declare(QStringLiteral("Vuota:"));
+  report.add(QStringLiteral("Seconda:"), QStringLiteral("riga 1"));
+  report.addForKey(QStringLiteral("Prima:"), QStringLiteral("B"), QStringLiteral("Documento 2"));
+  report.addForKey(QStringLiteral("Prima:"), QStringLiteral("A"), QStringLiteral("Documento 1"));
+  report.addForKey(QStringLiteral("Prima:"), QStringLiteral("B"), QStringLiteral("Documento 2"));
+  report.addForKey(QStringLiteral("Prima:"), QStringLiteral("B"), QStringLiteral("Documento 3"));
+  for (int i = 2; i <= 23; ++i) report.add(QStringLiteral("Seconda:"), QStringLiteral("riga %1").arg(i));
+  EXPECT_FALSE(report.empty());
+  try {
+    report.raise();
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    QStringList expected = {QStringLiteral("Prima:"), QStringLiteral("Codice \"A\": Documento 1"),
+                            QStringLiteral("Codice \"B\": Documento 2, Documento 3"), QStringLiteral("Seconda:")};
+    for (int i = 1; i <= 20; ++i) expected << QStringLiteral("riga %1").arg(i);
+    expected << QStringLiteral("... e altri 3.")
+             << QStringLiteral("Nessun file è stato scritto: correggere e ripetere l'elaborazione.");
+    EXPECT_EQ(e.message().split(u'\n'), expected);
+    EXPECT_TRUE(e.detail().endsWith(QStringLiteral("riga 22\nriga 23"))) << e.detail().toStdString();
+  }
+}
+
+TEST(ActivityDigit, TheFirstCharacterOfTheSetting) {
+  const std::pair<const char*, const char*> cases[] = {{"1", "1"}, {"1F", "1"}, {"", ""}, {"A ", "A"}, {" 3", " "}};
+  for (const auto& [setting, digit] : cases) {
+    EXPECT_EQ(activityDigit(QString::fromLatin1(setting)), QString::fromLatin1(digit)) << setting;
+  }
+}

@@ -96,7 +96,7 @@ void Agricola(RunContext& ctx) {
   ctx.setGaugeMaximum(documents);
 
   run.openJournal(headerOf(HeaderVariant::PlainBlank));
-  const QString activity = activityOfInvoices(ctx);
+  const QString activity = run.invoiceActivity();
 
   std::optional<HeldDocument> held;
   bool afterLine = false;

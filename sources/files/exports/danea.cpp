@@ -63,7 +63,7 @@ class DaneaReader {
   DaneaReader(RunContext& ctx, SalesRun& run, const TextSource& source)
       : ctx_(ctx), run_(run), source_(source), file_(source.fileName()) {
     Config& config = ctx.config();
-    activity_ = activityOfInvoices(ctx);
+    activity_ = run.invoiceActivity();
     ordinaria_ = ctx.selection().contabilitaOrdinaria;
     pagato_ = config.flag(u"Pagato");
     causale_ = config.text(u"CausaleIncasso").left(3);

@@ -47,7 +47,6 @@ HeaderOptions headerOf(HeaderVariant variant) {
   return header;
 }
 
-QString activityOfInvoices(RunContext& ctx) { return ctx.config().text(u"Attivita_F").left(1); }
 
 QString documentNumberText(Money number) { return formatNumberQ(number, "#####0"); }
 

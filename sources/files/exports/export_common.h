@@ -30,9 +30,6 @@ QString sourcePathSetting(RunContext& ctx);
 // The header options of a variant without withholding.
 HeaderOptions headerOf(HeaderVariant variant);
 
-// Attivita_F as Text(1).
-QString activityOfInvoices(RunContext& ctx);
-
 // A document number read as a number, written "#####0".
 QString documentNumberText(Money number);
 // A postcode in the numeric form: the text read as a whole number (0 when it is not one),

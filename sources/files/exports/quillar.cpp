@@ -69,12 +69,10 @@ HeldDocument readDocumentLine(const FieldLine& f, const QString& activity) {
   return held;
 }
 
-// The tax of a VAT line: the taxable in euro times the rate in percent, rounded to a whole
-// number (halves to the even neighbour), in cents; none above 40 (those are codes, not rates).
-Money taxOf(Money taxable, Money rate) {
+// The tax of a VAT line at its rate; a "rate" above 40 is a code, not a rate, and bears none.
+Money taxUnlessCode(Money taxable, Money rate) {
   if (rate > Money::fromUnits(40)) return Money();
-  const __int128 product = static_cast<__int128>(taxable.raw()) * rate.raw();
-  return Money::fromCents(divideRounded(product, static_cast<__int128>(Money::kScale) * Money::kScale, Rounding::HalfEven));
+  return taxAtRate(taxable, rate);
 }
 
 void writeDocument(SalesRun& run, HeldDocument& held, const QString& file) {
@@ -105,7 +103,7 @@ void Quillar(RunContext& ctx) {
   ctx.setPeriodLabels(span.first, span.last);
 
   run.openJournal(headerOf(HeaderVariant::Plain));
-  const QString activity = activityOfInvoices(ctx);
+  const QString activity = run.invoiceActivity();
 
   std::optional<HeldDocument> held;
   // A document is complete when its VAT lines are followed by the next document line; a
@@ -130,7 +128,7 @@ void Quillar(RunContext& ctx) {
         continue;
       }
       const Money taxable = f.amount(7);
-      const Money tax = taxOf(taxable, f.amount(8));
+      const Money tax = taxUnlessCode(taxable, f.amount(8));
       const QString key = f[3].startsWith(u"Comm") ? QStringLiteral("01") : f[8].trimmed().left(2);
       run.staging().add(key, taxable, tax);
     }

@@ -64,7 +64,7 @@ void Wincar(RunContext& ctx) {
   ctx.setGaugeMaximum(static_cast<int>(lines.size()));
 
   run.openJournal(headerOf(HeaderVariant::Short));
-  const QString activity = activityOfInvoices(ctx);
+  const QString activity = run.invoiceActivity();
 
   QDate first;
   QDate last;

@@ -98,7 +98,7 @@ void WindentXML(RunContext& ctx) {
   ctx.setPeriodLabels(span.first, span.last);
 
   run.openJournal(headerOf(HeaderVariant::Plain));
-  const QString activity = activityOfInvoices(ctx);
+  const QString activity = run.invoiceActivity();
 
   std::optional<WindentDocument> doc;
   for (int i = 0; i < source.lineCount(); ++i) {

@@ -35,9 +35,10 @@ QHash<QString, QString> partitaByContabile(Brevanta& brevanta) {
   return out;
 }
 
-// Excel2's tax of a line: round(taxable x rate + 0,01) / 100, the rate in percent, rounded
-// to whole cents with halves to the even neighbour.
-Money taxAtRate(Money taxable, std::int64_t rate) {
+// Excel2's tax of a line: round(taxable x rate + 0,01) / 100, the rate in percent. Unlike
+// taxAtRate, a hundredth of a cent is added before the rounding to whole cents (halves to
+// the even neighbour), so an exact half cent always goes up.
+Money taxAtRateBiasedUp(Money taxable, std::int64_t rate) {
   const Money hundredths = (taxable * rate + Money::fromCents(1)).roundHalfEven(0);
   return Money::fromRaw(hundredths.raw() / 100);
 }
@@ -54,7 +55,7 @@ class ReceiptSheet {
   void run() {
     SalesRun run(ctx_, QStringLiteral("Attendere raccolta dati......"));
     Config& config = ctx_.config();
-    defaultActivity_ = config.text(u"Attivita_F").left(1);
+    defaultActivity_ = run.invoiceActivity();
     contoIvaDefault_ = config.text(u"ContoIvaDefault");
     if (layout_.counterAccounts == CounterAccountRule::PartitaOfCode) {
       partita_ = partitaByContabile(ctx_.brevanta());
@@ -159,7 +160,7 @@ class ReceiptSheet {
           const QString code = book.text(row, line.codeColumn);
           std::int64_t rate = parseWholeNumber(code).value_or(0);
           if (rate > 50) rate = 0;
-          run.staging().add(code, taxable, taxAtRate(taxable, rate));
+          run.staging().add(code, taxable, taxAtRateBiasedUp(taxable, rate));
           break;
         }
         case VatLineKind::RaccordoKey:
@@ -183,7 +184,7 @@ class ReceiptSheet {
     switch (layout_.activity) {
       case ActivityRule::CellOrSetting: {
         const QString cell = book.text(row, 3);
-        return cell.isEmpty() ? defaultActivity_ : cell.left(1);
+        return cell.isEmpty() ? defaultActivity_ : activityDigit(cell);
       }
       case ActivityRule::Setting:
         return defaultActivity_;
