@@ -20,6 +20,7 @@
 #include "base/number.h"
 #include "base/run_error.h"
 #include "cli/cli_sink.h"
+#include "cli/raw_path.h"
 #include "cli/run_options.h"
 
 using namespace creavelt;
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("creavelt"));
   QStringList args = app.arguments().mid(1);
+  reachRawFileArgument(args, argc, argv);
 
   QString dataDir;
   while (!args.isEmpty() && args.front().startsWith(u"--")) {
