@@ -5,7 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <cstring>
 #include <map>
+#include <random>
 #include <string>
 
 #include <QDir>
@@ -17,6 +21,7 @@
 #include "app/config.h"
 #include "app/run_context.h"
 #include "app/sql.h"
+#include "base/run_error.h"
 #include "sources/files/converters.h"
 
 using namespace creavelt;
@@ -113,8 +118,40 @@ void BM_Wincar(benchmark::State& state) {
   run(state, Wincar);
 }
 
+// A text of random bytes given to "WINCAR": the run fails (a random line that starts "FI" or
+// "NC" is no record), and its memory must stay within three times the file. The counter is
+// the peak of the whole process: run this one alone
+// (--benchmark_filter=BM_WincarRandomText) for a figure that belongs to it.
+void BM_WincarRandomText(benchmark::State& state) {
+  const QString path = setup().dir.filePath(QStringLiteral("random.txt"));
+  std::mt19937_64 rng(7);
+  std::string bytes(static_cast<std::size_t>(state.range(0)) << 20, '\0');
+  for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+    const std::uint64_t v = rng();
+    std::memcpy(bytes.data() + i, &v, 8);
+  }
+  Setup::write(path, bytes);
+  bytes = std::string();
+  setup().brevanta->config().set(u"StringaSQL", path);
+  NullSink sink;
+  for (auto _ : state) {
+    RunContext ctx(*setup().brevanta, Selection::defaults(QDate(2015, 4, 1)), sink);
+    try {
+      Wincar(ctx);
+    } catch (const RunError&) {
+      ctx.output().discardAll();
+    }
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["file_MB"] = static_cast<double>(state.range(0));
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  QFile::remove(path);
+}
+
 BENCHMARK(BM_WrevOm)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wincar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WincarRandomText)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,28 +19,68 @@ QString errorOf(const std::function<void()>& f) {
   return QStringLiteral("(no error)");
 }
 
+// Every line of the bytes, read as the converters read them.
+QStringList linesOf(const QByteArray& bytes) {
+  const TextSource source = TextSource::fromBytes(QStringLiteral("/tmp/dati.txt"), bytes);
+  QStringList lines;
+  for (LineReader r(source); r.next();) {
+    EXPECT_EQ(r.index(), lines.size());
+    lines << r.text();
+  }
+  EXPECT_EQ(source.lineCount(), lines.size());
+  return lines;
+}
+
 }  // namespace
 
 TEST(ExportText, DecodesAsTheExportingProgramWrote) {
   struct Case {
     const char* what;
     QByteArray bytes;
-    QString text;
+    QStringList lines;
   };
   const std::vector<Case> cases = {
-      {"plain ASCII", "Rossi", QStringLiteral("Rossi")},
-      {"UTF-8 with BOM", "\xEF\xBB\xBF" "Citt\xC3\xA0", QStringLiteral("Città")},
-      {"UTF-8 without BOM", "Cant\xC3\xB9 \xE2\x82\xAC", QStringLiteral("Cantù €")},
-      {"CP1252 letters", "Citt\xE0 \x80", QStringLiteral("Città €")},
-      {"CP1252 that looks half like UTF-8", "\xC3 e \xE0", QStringLiteral("Ã e à")},
+      {"plain ASCII", "Rossi", {"Rossi"}},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" "Citt\xC3\xA0", {"Città"}},
+      {"UTF-8 without BOM", "Cant\xC3\xB9 \xE2\x82\xAC", {"Cantù €"}},
+      {"CP1252 letters", "Citt\xE0 \x80", {"Città €"}},
+      {"CP1252 that looks half like UTF-8", "\xC3 e \xE0", {"Ã e à"}},
+      // The whole file decides: a line that would read as UTF-8 is CP1252 when another is not.
+      {"UTF-8 line before a CP1252 line", "Citt\xC3\xA0\r\nCitt\xE0", {"Citt\u00C3\u00A0", "Città"}},
+      {"UTF-8 after a first megabyte of ASCII", QByteArray(1 << 20, 'a') + "\n\xC3\xA0", {QString(1 << 20, u'a'), "à"}},
+      {"a character across the first megabyte", QByteArray((1 << 20) - 3, 'a') + "\nb\xC3\xA0",
+       {QString((1 << 20) - 3, u'a'), "bà"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(decodeExportText(c.bytes), c.text) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;
 }
 
 TEST(ExportText, SplitsLinesEndingInCrLfOrLf) {
-  EXPECT_EQ(splitExportLines(QStringLiteral("a\r\nb\nc\r\n")), (QStringList{"a", "b", "c"}));
-  EXPECT_EQ(splitExportLines(QStringLiteral("a\r\n\r\nb")), (QStringList{"a", "", "b"}));
-  EXPECT_EQ(splitExportLines(QString()), QStringList());
+  EXPECT_EQ(linesOf("a\r\nb\nc\r\n"), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(linesOf("a\r\n\r\nb"), (QStringList{"a", "", "b"}));
+  EXPECT_EQ(linesOf("a\n\n"), (QStringList{"a", ""}));
+  EXPECT_EQ(linesOf("a\r"), QStringList{"a"});
+  EXPECT_EQ(linesOf(""), QStringList());
+  EXPECT_EQ(linesOf("\xEF\xBB\xBF"), QStringList());
+  EXPECT_EQ(linesOf("\n"), QStringList{""});
+}
+
+TEST(ExportText, ALineIsReadAgainFromWhereItStarts) {
+  const TextSource source = TextSource::fromBytes(QStringLiteral("dati.txt"), "\xEF\xBB\xBFuno\r\ndue\ntre");
+  std::vector<qsizetype> offsets;
+  for (LineReader r(source); r.next();) offsets.push_back(r.offset());
+  ASSERT_EQ(offsets.size(), 3u);
+  EXPECT_EQ(source.lineAt(offsets[2]), QStringLiteral("tre"));
+  EXPECT_EQ(source.lineAt(offsets[0]), QStringLiteral("uno"));
+  EXPECT_EQ(source.lineAt(offsets[1]), QStringLiteral("due"));
+}
+
+TEST(ExportText, ALineOverAMegabyteIsNoRecordOfAnyExport) {
+  const QByteArray bytes = "prima\n" + QByteArray(TextSource::kMaxLineBytes, 'x') + "\n" +
+                           QByteArray(TextSource::kMaxLineBytes + 1, 'x') + "\nultima\n";
+  const TextSource source = TextSource::fromBytes(QStringLiteral("/tmp/dati.txt"), bytes);
+  EXPECT_EQ(source.lineCount(), 4);
+  EXPECT_EQ(errorOf([&] { linesOf(bytes); }),
+            QStringLiteral("File dati.txt, riga 3: la riga è lunga più di 1 MB: il file non è un export da convertire."));
 }
 
 TEST(ExportText, AMissingFileIsNamed) {

@@ -96,6 +96,27 @@ TEST(Wincar, SortsByIdentifierWithInvoicesBeforeCreditNotes) {
   EXPECT_EQ(office.outputFiles(), (QStringList{"FT.DAT", "FT.PDF"})) << "no sort file is left behind";
 }
 
+TEST(Wincar, RecordsWithTheSameIdentifierAreOrderedByTheWholeRestOfTheLine) {
+  Office office;
+  office.raccordo("22", "22", "400001");
+  const Group g{"22", "    100.00", "     22.00"};
+  auto named = [&](const std::string& date, const std::string& name) {
+    return record("FI", "0000000007", date, "      0", {g}, "    122.00").put(32, name).text;
+  };
+  // The same number and type: the date decides from its fourth character on, then the name,
+  // letter case ignored; records equal but for letter case keep the order of the file.
+  office.config().set(u"StringaSQL", office.writeSource(QStringLiteral("wincar.txt"),
+                                                        lines({named("05-04-2015", "Verdi"), named("05-03-2015", "rossi"),
+                                                               named("05-03-2015", "ROSSI"), named("05-03-2015", "Bianchi")})));
+  const DispatchOutcome outcome = office.run(QStringLiteral("WINCAR"));
+  ASSERT_TRUE(outcome.succeeded) << office.sink.errors.join(u'\n').toStdString();
+  std::vector<std::string> customers;
+  for (const std::string& r : office.ftDat()) {
+    if (r.rfind("AAAAAA", 0) == 0) customers.push_back(r.substr(6, 30));
+  }
+  EXPECT_EQ(customers, (std::vector<std::string>{"Bianchi" + sp(23), "rossi" + sp(25), "ROSSI" + sp(25), "Verdi" + sp(25)}));
+}
+
 TEST(Wincar, ErrorsNameTheLineOfTheFileNotOfTheSortedOrder) {
   struct Case {
     std::vector<std::string> records;
@@ -108,6 +129,11 @@ TEST(Wincar, ErrorsNameTheLineOfTheFileNotOfTheSortedOrder) {
        "File wincar.txt, riga 2, campo esigibilità: \"  A905 \" non è un numero intero valido."},
       {{record("FI", "0000000001", "05-03-2015", "      0", {g}, "    122.00").text.substr(0, 380)},
        "File wincar.txt, riga 1, campo codice fiscale: il record è lungo 380 caratteri e non arriva alla posizione 390."},
+      // Of two short records the first in the order stops the run; a record after it is never read.
+      {{record("FI", "0000000009", "05-03-2015", "      0", {g}, "    122.00").text.substr(0, 100),
+        record("FI", "0000000003", "05-03-2015", "      0", {g}, "    122.00").text.substr(0, 200),
+        record("FI", "0000000005", "05-03-2015", "  A905 ", {g}, "    122.00").text},
+       "File wincar.txt, riga 2, campo imponibile 1: il record è lungo 200 caratteri e non arriva alla posizione 274."},
       {{record("NC", "0000000001", "05-03-2015", "      0", {{"22", "   1OO.00 ", "     22.00"}}, "    122.00").text},
        "File wincar.txt, riga 1, campo imponibile 1: \"   1OO.00 \" non è un numero valido."},
   };

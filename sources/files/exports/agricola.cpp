@@ -1,7 +1,6 @@
 // "TS GAMMA": fixed-position records, "TESTA" for a document and "CORPO" for each of its
 // VAT lines. Only records whose characters 12-13 are "00" take part.
 
-#include <algorithm>
 #include <optional>
 
 #include "app/run_context.h"
@@ -80,16 +79,15 @@ void Agricola(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   const TextSource source = TextSource::open(sourcePathSetting(ctx));
   const QString file = source.fileName();
-  requireRecordsOfKind(source,
-                       std::any_of(source.lines().begin(), source.lines().end(),
-                                   [](const QString& l) { return l.startsWith(u"TESTA") || l.startsWith(u"CORPO"); }),
-                       QStringLiteral("TS GAMMA"), QStringLiteral("record TESTA o CORPO"));
+  requireRecordsOfKind(
+      source, source.anyLine([](const QString& l) { return l.startsWith(u"TESTA") || l.startsWith(u"CORPO"); }),
+      QStringLiteral("TS GAMMA"), QStringLiteral("record TESTA o CORPO"));
 
   DateSpan span;
   int documents = 0;
-  for (int i = 0; i < source.lineCount(); ++i) {
-    if (!isUsed(source.line(i), u"TESTA")) continue;
-    span.see(formatDate(rebuiltDate(FixedRecord(source, i))));
+  for (LineReader r(source); r.next();) {
+    if (!isUsed(r.text(), u"TESTA")) continue;
+    span.see(formatDate(rebuiltDate(FixedRecord(source, r))));
     ++documents;
   }
   ctx.setPeriodLabels(span.first, span.last);
@@ -100,9 +98,9 @@ void Agricola(RunContext& ctx) {
 
   std::optional<HeldDocument> held;
   bool afterLine = false;
-  for (int i = 0; i < source.lineCount(); ++i) {
-    const QString& line = source.line(i);
-    const FixedRecord r(source, i);
+  for (LineReader reader(source); reader.next();) {
+    const QString& line = reader.text();
+    const FixedRecord r(source, reader);
     if (isUsed(line, u"TESTA")) {
       if (held && afterLine) {
         writeDocument(run, *held, file);

@@ -4,7 +4,6 @@
 // <VatCode> belong to the rows and <Date> to the payments; every other element keeps its
 // meaning wherever it stands.
 
-#include <algorithm>
 #include <optional>
 
 #include "app/config.h"
@@ -77,9 +76,9 @@ class DaneaReader {
   }
 
   void run() {
-    for (int i = 0; i < source_.lineCount(); ++i) {
-      line_ = i + 1;
-      readLine(source_.line(i).trimmed());
+    for (LineReader r(source_); r.next();) {
+      line_ = r.index() + 1;
+      readLine(r.text().trimmed());
       ctx_.stepGauge();
     }
     if (doc_) {
@@ -266,17 +265,15 @@ class DaneaReader {
 void Danea(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   const TextSource source = TextSource::open(fileInOutputFolder(ctx, QStringLiteral("Documenti.DefXml")));
-  requireRecordsOfKind(source,
-                       std::any_of(source.lines().begin(), source.lines().end(),
-                                   [](const QString& l) { return opensElement(l, u"Document"); }),
+  requireRecordsOfKind(source, source.anyLine([](const QString& l) { return opensElement(l, u"Document"); }),
                        QStringLiteral("DANEA"), QStringLiteral("elementi <Document>"));
 
   // Survey: the first <Date> starts the period, each later one not before it ends it.
   QString from;
   QString to;
   bool first = true;
-  for (const QString& raw : source.lines()) {
-    const QString line = raw.trimmed();
+  for (LineReader r(source); r.next();) {
+    const QString line = r.text().trimmed();
     if (!line.startsWith(u"<Date>")) continue;
     const QString date = lineElementValue(line).trimmed();
     if (first) {

@@ -1,7 +1,5 @@
 #include "sources/files/exports/export_common.h"
 
-#include <algorithm>
-
 #include <QDir>
 
 #include "app/config.h"
@@ -16,9 +14,7 @@ namespace creavelt {
 
 void requireRecordsOfKind(const TextSource& source, bool found, const QString& exportType, const QString& records) {
   if (found) return;
-  const bool empty = std::all_of(source.lines().begin(), source.lines().end(),
-                                 [](const QString& line) { return line.trimmed().isEmpty(); });
-  if (empty) {
+  if (!source.anyLine([](const QString& line) { return !line.trimmed().isEmpty(); })) {
     throw RunError(QStringLiteral("Il file %1 è vuoto: non contiene documenti da convertire (%2).")
                        .arg(source.fileName(), exportType),
                    QDir::toNativeSeparators(source.path()));

@@ -1,7 +1,6 @@
 // "WREV OM": the file dati.txt, document lines "TD" each followed by its VAT lines "DD",
 // fields separated by ";".
 
-#include <algorithm>
 #include <optional>
 
 #include "app/run_context.h"
@@ -22,8 +21,8 @@ constexpr int kVatFields = 8;
 // One line of dati.txt split into its fields, numbered from 1 as the layout numbers them.
 class FieldLine {
  public:
-  FieldLine(const TextSource& source, int index, int required)
-      : fields_(source.line(index).split(u';')), file_(source.fileName()), line_(index + 1) {
+  FieldLine(const TextSource& source, const LineReader& reader, int required)
+      : fields_(reader.text().split(u';')), file_(source.fileName()), line_(reader.index() + 1) {
     if (fields_.size() < required) {
       throw sourceError({file_, line_, {}}, QStringLiteral("la riga ha %1 campi, ne servono %2.")
                                                 .arg(fields_.size())
@@ -88,14 +87,14 @@ void Quillar(RunContext& ctx) {
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   const TextSource source = TextSource::open(fileInOutputFolder(ctx, QStringLiteral("dati.txt")));
   const QString file = source.fileName();
-  requireRecordsOfKind(source,
-                       std::any_of(source.lines().begin(), source.lines().end(), [](const QString& l) { return l.startsWith(u"TD"); }),
+  requireRecordsOfKind(source, source.anyLine([](const QString& l) { return l.startsWith(u"TD"); }),
                        QStringLiteral("WREV OM"), QStringLiteral("righe documento TD"));
 
   // Survey: the gauge counts lines; the document dates bound the period.
   ctx.setGaugeMaximum(source.lineCount());
   DateSpan span;
-  for (const QString& line : source.lines()) {
+  for (LineReader r(source); r.next();) {
+    const QString& line = r.text();
     if (!line.startsWith(u"TD")) continue;
     const QStringList fields = line.split(u';');
     if (fields.size() >= 3) span.see(fields[2].trimmed());
@@ -110,18 +109,18 @@ void Quillar(RunContext& ctx) {
   // document line followed directly by another one is replaced by it. Lines of other
   // types do not count as either.
   bool afterVatLine = false;
-  for (int i = 0; i < source.lineCount(); ++i) {
-    const QString& line = source.line(i);
+  for (LineReader reader(source); reader.next();) {
+    const QString& line = reader.text();
     if (line.startsWith(u"TD")) {
       if (held && afterVatLine) writeDocument(run, *held, file);
-      const FieldLine f(source, i, kDocumentFields);
+      const FieldLine f(source, reader, kDocumentFields);
       ctx.setStatus(QStringLiteral("Data ") + f[3]);
       held = readDocumentLine(f, activity);
       run.staging().clear();
       afterVatLine = false;
     } else if (line.startsWith(u"DD")) {
       afterVatLine = true;
-      const FieldLine f(source, i, kVatFields);
+      const FieldLine f(source, reader, kVatFields);
       const std::optional<std::int64_t> progressive = parseWholeNumber(f[2]);
       if (!held || f[8].trimmed().isEmpty() || !progressive || *progressive <= 0) {
         ctx.stepGauge();

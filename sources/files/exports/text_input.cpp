@@ -1,5 +1,8 @@
 #include "sources/files/exports/text_input.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -19,39 +22,29 @@ bool hasNonAscii(const QByteArray& bytes) {
   return false;
 }
 
-std::optional<QString> strictUtf8(QByteArrayView bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) return std::nullopt;
-  return text;
+// Valid UTF-8 through and through, checked a block at a time so that a large file is not
+// decoded whole. Blocks end before a byte that starts a character, so that no valid
+// sequence is cut in two.
+bool isStrictUtf8(QByteArrayView bytes) {
+  constexpr qsizetype kBlock = 1 << 20;
+  qsizetype from = 0;
+  while (from < bytes.size()) {
+    qsizetype to = std::min(bytes.size(), from + kBlock);
+    for (int back = 0; back < 3 && to < bytes.size() && to > from + 1 && (static_cast<unsigned char>(bytes[to]) & 0xC0) == 0x80;
+         ++back) {
+      --to;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString block = decoder.decode(bytes.sliced(from, to - from));
+    if (decoder.hasError()) return false;
+    from = to;
+  }
+  return true;
 }
 
 QString quoted(const QString& text) { return QStringLiteral("\"%1\"").arg(text); }
 
 }  // namespace
-
-QString decodeExportText(const QByteArray& bytes) {
-  static const QByteArray bom("\xEF\xBB\xBF", 3);
-  if (bytes.startsWith(bom)) {
-    // A BOM says UTF-8; a byte that is not valid UTF-8 after it still must not vanish.
-    const QByteArrayView rest = QByteArrayView(bytes).sliced(3);
-    if (auto text = strictUtf8(rest)) return *text;
-    return QString::fromUtf8(rest);
-  }
-  if (hasNonAscii(bytes)) {
-    if (auto text = strictUtf8(bytes)) return *text;
-  }
-  return fromCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-QStringList splitExportLines(const QString& text) {
-  QStringList lines = text.split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  for (QString& line : lines) {
-    if (line.endsWith(u'\r')) line.chop(1);
-  }
-  return lines;
-}
 
 TextSource TextSource::open(const QString& path) {
   QFile file(path);
@@ -71,11 +64,62 @@ TextSource TextSource::open(const QString& path) {
 TextSource TextSource::fromBytes(const QString& path, const QByteArray& bytes) {
   TextSource source;
   source.path_ = path;
-  source.lines_ = splitExportLines(decodeExportText(bytes));
+  source.bytes_ = bytes;
+  if (QByteArrayView(bytes).startsWith("\xEF\xBB\xBF")) {
+    source.start_ = 3;
+    source.utf8_ = true;  // a byte that is not valid UTF-8 after the BOM still must not vanish
+  } else {
+    source.utf8_ = hasNonAscii(bytes) && isStrictUtf8(bytes);
+  }
+  const QByteArrayView body = QByteArrayView(bytes).sliced(source.start_);
+  const qsizetype lines = body.count('\n') + (!body.isEmpty() && !body.endsWith('\n') ? 1 : 0);
+  if (lines > std::numeric_limits<int>::max()) {
+    throw RunError(QStringLiteral("Il file %1 ha troppe righe (%2): non è un export da convertire.")
+                       .arg(source.fileName())
+                       .arg(lines));
+  }
+  source.lineCount_ = static_cast<int>(lines);
   return source;
 }
 
 QString TextSource::fileName() const { return QFileInfo(path_).fileName(); }
+
+qsizetype TextSource::endOfLine(qsizetype from, int index) const {
+  const qsizetype lf = bytes_.indexOf('\n', from);
+  const qsizetype end = lf < 0 ? bytes_.size() : lf;
+  if (end - from > kMaxLineBytes) {
+    throw RunError(QStringLiteral("File %1, riga %2: la riga è lunga più di 1 MB: il file non è un export da convertire.")
+                       .arg(fileName())
+                       .arg(index + 1));
+  }
+  return end;
+}
+
+QString TextSource::decode(qsizetype from, qsizetype to) const {
+  if (to > from && bytes_[to - 1] == '\r') --to;
+  const QByteArrayView line = QByteArrayView(bytes_).sliced(from, to - from);
+  if (utf8_) return QString::fromUtf8(line);
+  return fromCp1252(std::string_view(line.data(), static_cast<std::size_t>(line.size())));
+}
+
+QString TextSource::lineAt(qsizetype offset) const { return decode(offset, endOfLine(offset, 0)); }
+
+bool TextSource::anyLine(const std::function<bool(const QString&)>& test) const {
+  for (LineReader r(*this); r.next();) {
+    if (test(r.text())) return true;
+  }
+  return false;
+}
+
+bool LineReader::next() {
+  if (next_ >= source_.bytes_.size()) return false;
+  offset_ = next_;
+  const qsizetype end = source_.endOfLine(offset_, index_ + 1);
+  text_ = source_.decode(offset_, end);
+  next_ = end + 1;
+  ++index_;
+  return true;
+}
 
 RunError sourceError(const SourcePlace& where, const QString& problem) {
   QString text = QStringLiteral("File %1, riga %2").arg(where.file).arg(where.line);

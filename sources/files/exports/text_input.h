@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QByteArray>
 #include <QDate>
@@ -12,33 +13,65 @@
 
 namespace creavelt {
 
-// The text export of another invoicing program, read whole and split into lines.
+// The text export of another invoicing program.
 //
 // Exporting programs write either UTF-8 (with or without a BOM) or the Windows code page;
 // the bytes decide: a UTF-8 BOM, or valid UTF-8 that holds non-ASCII characters, is UTF-8,
 // anything else is CP1252. Lines end in CR LF or LF; a final line end adds no empty line.
+//
+// The source keeps the file's bytes and decodes a line when it is read: an export costs about
+// its own size in memory, where its text split into strings would cost several times that (a
+// file of short lines most of all). A line longer than kMaxLineBytes is no record of any
+// export and stops the run naming it.
 class TextSource {
  public:
+  static constexpr qsizetype kMaxLineBytes = 1 << 20;
+
   // Reads the file. A missing or unreadable file is a RunError naming it.
   static TextSource open(const QString& path);
   static TextSource fromBytes(const QString& path, const QByteArray& bytes);
 
   const QString& path() const { return path_; }
   QString fileName() const;
-  int lineCount() const { return static_cast<int>(lines_.size()); }
-  // 0-based index; error messages number lines from 1.
-  const QString& line(int index) const { return lines_[index]; }
-  const QStringList& lines() const { return lines_; }
+  int lineCount() const { return lineCount_; }
+  // Whether some line satisfies `test`, read in order up to the first that does.
+  bool anyLine(const std::function<bool(const QString&)>& test) const;
+  // The line whose first byte is at `offset` (a LineReader's offset()), read again out of order.
+  QString lineAt(qsizetype offset) const;
 
  private:
+  friend class LineReader;
+  // The end of the line that starts at `from`: its LF, or the end of the bytes.
+  qsizetype endOfLine(qsizetype from, int index) const;
+  QString decode(qsizetype from, qsizetype to) const;
+
   QString path_;
-  QStringList lines_;
+  QByteArray bytes_;
+  qsizetype start_ = 0;  // past a BOM
+  bool utf8_ = false;
+  int lineCount_ = 0;
 };
 
-// Decodes export bytes by the rule above.
-QString decodeExportText(const QByteArray& bytes);
-// Splits text at LF, dropping the CR of CR LF; a final line end adds no empty line.
-QStringList splitExportLines(const QString& text);
+// The lines of a source in order, each decoded when it is reached:
+//   for (LineReader r(source); r.next();) use(r.index(), r.text());
+class LineReader {
+ public:
+  explicit LineReader(const TextSource& source) : source_(source), next_(source.start_) {}
+  bool next();
+  // From 0; messages number lines from 1.
+  int index() const { return index_; }
+  const QString& text() const { return text_; }
+  // Where the line starts, for TextSource::lineAt.
+  qsizetype offset() const { return offset_; }
+
+ private:
+  const TextSource& source_;
+  qsizetype next_;
+  qsizetype offset_ = 0;
+  int index_ = -1;
+  QString text_;
+};
+
 
 // Where a value was read: the file, the line (from 1) and the field, so that an error
 // tells the user exactly what to fix in the export.
@@ -59,8 +92,10 @@ QString positions(const QString& record, int from, int to, const SourcePlace& wh
 // file, the line and the field.
 class FixedRecord {
  public:
-  FixedRecord(const TextSource& source, int index)
-      : text_(source.line(index)), file_(source.fileName()), line_(index + 1) {}
+  // `index` from 0, as LineReader counts.
+  FixedRecord(const QString& text, const QString& file, int index) : text_(text), file_(file), line_(index + 1) {}
+  explicit FixedRecord(const TextSource& source, const LineReader& reader)
+      : FixedRecord(reader.text(), source.fileName(), reader.index()) {}
   SourcePlace place(const QString& field) const { return {file_, line_, field}; }
   QString at(int from, int to, const QString& field) const { return positions(text_, from, to, place(field)); }
   // A whole number of cents.
@@ -71,7 +106,7 @@ class FixedRecord {
   int line() const { return line_; }
 
  private:
-  const QString& text_;
+  QString text_;
   QString file_;
   int line_;
 };

@@ -87,10 +87,10 @@ void WindentXML(RunContext& ctx) {
 
   int documents = 0;
   DateSpan span;
-  for (const QString& line : source.lines()) {
-    const QString id = textBoxId(line);
+  for (LineReader r(source); r.next();) {
+    const QString id = textBoxId(r.text());
     if (id == u"_U6") ++documents;
-    if (id == u"_U7") span.see(dateText(textBoxValue(line)));
+    if (id == u"_U7") span.see(dateText(textBoxValue(r.text())));
   }
   requireRecordsOfKind(source, documents > 0, QStringLiteral("Windent XML"),
                        QStringLiteral("caselle di testo _U6 (numero documento)"));
@@ -101,8 +101,9 @@ void WindentXML(RunContext& ctx) {
   const QString activity = run.invoiceActivity();
 
   std::optional<WindentDocument> doc;
-  for (int i = 0; i < source.lineCount(); ++i) {
-    const QString& line = source.line(i);
+  for (LineReader reader(source); reader.next();) {
+    const QString& line = reader.text();
+    const int i = reader.index();
     const QString id = textBoxId(line);
     if (id.isEmpty()) continue;
     if (id == u"_U6") {
