@@ -136,6 +136,11 @@ std::unique_ptr<Corpus> generate(int n) {
   }
   QDir().mkpath(corpus->zipped());
   if (!testing::writeZip(corpus->zipped() + QStringLiteral("/fatture.zip"), entries)) std::abort();
+  // Kept for whole-process timing of creavelt-cli and xmllint over the same files.
+  if (qEnvironmentVariableIsSet("CREAVELT_BENCH_KEEP")) {
+    corpus->dir.setAutoRemove(false);
+    std::fprintf(stderr, "corpus of %d invoices kept in %s\n", n, qPrintable(corpus->dir.path()));
+  }
   return corpus;
 }
 

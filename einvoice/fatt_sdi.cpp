@@ -28,6 +28,7 @@ StagedFolder stageFolder(RunContext& ctx, const QString& folder, int workers) {
 
   const QDir dir(folder);
   StagedFolder staged;
+  staged.invoices.reserve(sources.size());  // most files hold one invoice
   stageSources(sources, workers, [&](std::size_t i, StagedItem& item) {
     ctx.setStatus(QDir::toNativeSeparators(dir.filePath(sources[i].name)));
     if (item.error) std::rethrow_exception(item.error);
@@ -127,8 +128,8 @@ void FattSDI(RunContext& ctx, int workers) {
     throw RunError::alreadyReported(QStringLiteral("Pronto"));
   }
 
-  sortForWriting(invoices);
-  if (!invoices.empty()) ctx.setPeriodLabels(invoices.front().dataFat, invoices.back().dataFat);
+  const std::vector<std::size_t> order = writingOrder(invoices);
+  if (!order.empty()) ctx.setPeriodLabels(invoices[order.front()].dataFat, invoices[order.back()].dataFat);
   ctx.setGaugePosition(0);
   ctx.setGaugeMaximum(static_cast<int>(invoices.size()));
   ctx.setGaugeState(GaugeState::Working);
@@ -143,12 +144,17 @@ void FattSDI(RunContext& ctx, int workers) {
 
   const QString activity = config.text(u"Attivita_F").left(1);
   const bool ordinaria = ctx.selection().contabilitaOrdinaria;
-  for (const StagedInvoice& inv : invoices) {
+  for (std::size_t i : order) {
+    const StagedInvoice& inv = invoices[i];
     JournalDocument doc = buildDocument(run, inv, activity, ordinaria);
     ctx.setStatus(QStringLiteral("Documento ") + doc.number + QStringLiteral(" del ") + formatDate(inv.dataFat));
     run.write(doc, CounterRecordRule::Always);
     ctx.stepGauge();
   }
+
+  // The rows are written: their memory goes before the summary report is painted, which
+  // needs as much again for a moment.
+  std::vector<StagedInvoice>().swap(invoices);
 
   if (!staged.skipped.isEmpty()) {
     ctx.warning(QStringLiteral("File della cartella che non sono fatture elettroniche, non importati:\n") +

@@ -1,6 +1,7 @@
 #include "einvoice/invoice_batch.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,11 +46,16 @@ bool numFatLess(const QString& a, const QString& b) {
   return a < b;
 }
 
-void sortForWriting(std::vector<StagedInvoice>& invoices) {
-  std::stable_sort(invoices.begin(), invoices.end(), [](const StagedInvoice& x, const StagedInvoice& y) {
+std::vector<std::size_t> writingOrder(const std::vector<StagedInvoice>& invoices) {
+  std::vector<std::size_t> order(invoices.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const StagedInvoice& x = invoices[a];
+    const StagedInvoice& y = invoices[b];
     if (x.dataFat != y.dataFat) return x.dataFat < y.dataFat;
     return numFatLess(x.numFat, y.numFat);
   });
+  return order;
 }
 
 }  // namespace creavelt

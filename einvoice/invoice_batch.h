@@ -33,7 +33,8 @@ QString markDuplicates(std::vector<StagedInvoice>& invoices);
 // Whole-number order of two NumFat digit texts of any length.
 bool numFatLess(const QString& a, const QString& b);
 
-// The writing order: by date, then by number; the folder order among equals.
-void sortForWriting(std::vector<StagedInvoice>& invoices);
+// The writing order, as positions in `invoices`: by date, then by number; the folder order
+// among equals. Positions rather than a sorted copy: a folder's rows are moved nowhere.
+std::vector<std::size_t> writingOrder(const std::vector<StagedInvoice>& invoices);
 
 }  // namespace creavelt
