@@ -99,6 +99,26 @@ TEST(FattureSdiCli, AFileNameThatIsNotValidUtf8IsReadAndListed) {
   EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
   EXPECT_TRUE(r.output.contains(QStringLiteral("non importati:\nricevuta\uFFFD.xml\n"))) << r.output.toStdString();
   EXPECT_EQ(readAll(out.filePath(QStringLiteral("FT.DAT"))).count("\r\n"), 7);
+  std::filesystem::remove_all(folder);  // names Qt cannot spell are not removed with the folder
+}
+
+TEST(FattureSdiCli, AFolderWhoseNameIsNotValidUtf8IsRead) {
+  QTemporaryDir data, out, parent;
+  const std::filesystem::path folder = std::filesystem::path(parent.path().toStdString()) / "fatture\xE8";
+  std::filesystem::create_directory(folder);
+  const QByteArray bytes = readAll(dataFile(QStringLiteral("IT02182030391_32.xml")));
+  std::ofstream(folder / "a.xml", std::ios::binary).write(bytes.constData(), bytes.size());
+  ASSERT_EQ(cli(data.path(), {"config", "set", "Percorso", out.path()}).exitCode, 0);
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  // The folder's own bytes on the command line, as a shell passes them.
+  p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --data \"$1\" run \"FATTURE SDI\" --file \"$2\"$(printf '\\350')"),
+                                     QStringLiteral(CREAVELT_CLI), data.path(), parent.path() + QStringLiteral("/fatture")});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QString output = QString::fromLocal8Bit(p.readAll());
+  EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+  EXPECT_EQ(readAll(out.filePath(QStringLiteral("FT.DAT"))).count("\r\n"), 7) << output.toStdString();
+  std::filesystem::remove_all(folder);  // a name Qt cannot spell is not removed with the parent
 }
 
 TEST(FattureSdiCli, AnAttachmentOverTenMegabytesConvertsWithinBoundedMemory) {

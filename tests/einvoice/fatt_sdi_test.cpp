@@ -453,6 +453,7 @@ TEST_F(FattSdiTest, NamesThatAreNotValidUtf8AreReadAndShownWithReplacementCharac
   EXPECT_EQ(sink_.messages[0].text,
             QStringLiteral("File della cartella che non sono fatture elettroniche, non importati:\nricevuta\uFFFD.xml"));
   EXPECT_TRUE(sink_.statuses.contains(QDir::toNativeSeparators(invoices_.filePath(QStringLiteral("fattura\uFFFD 1.xml")))));
+  std::filesystem::remove_all(std::filesystem::path(invoices_.path().toStdString()));  // names Qt cannot spell
 }
 
 // Offices download a month of invoices as one archive: its entries are the folder's files.
