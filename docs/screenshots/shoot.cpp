@@ -65,7 +65,8 @@ void showTab(QWidget& w, const QString& caption) {
   auto* tabs = w.findChild<QTabWidget*>();
   if (!tabs) fail(QStringLiteral("la finestra non ha pagine"));
   for (int i = 0; i < tabs->count(); ++i) {
-    if (tabs->tabText(i).trimmed() == caption) {
+    // A page is found by its tab's caption or, where the caption is short, by its full name.
+    if (tabs->tabText(i).trimmed() == caption || tabs->tabToolTip(i).trimmed() == caption) {
       tabs->setCurrentIndex(i);
       return;
     }
