@@ -1,9 +1,11 @@
 // Bank statements of 10,000 and 100,000 rows, as .xlsx and as .csv: reading the cells a
-// conversion reads, against the whole conversion to INPA. The conversion should stay within
-// twice the reading, and the cost per row flat as the statement grows.
+// conversion reads, against the whole conversion to INPA. The .xlsx conversion should stay
+// within 1.3 times the reading (BM_ConversionOverReading gives both and the ratio in one run),
+// and the cost per row flat as the statement grows.
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <map>
 
 #include <xlsxwriter.h>
@@ -81,51 +83,99 @@ Statements& statements() {
   return s;
 }
 
+// The cells a conversion reads, every row; the number of rows read.
+int readCells(const QString& file) {
+  const Workbook wb(file);
+  int n = 0;
+  for (int row = kFirstRow; !wb.text(row, 1).isEmpty(); ++row) {
+    for (int col = 2; col <= 5; ++col) benchmark::DoNotOptimize(wb.text(row, col));
+    ++n;
+  }
+  return n;
+}
+
 void BM_ReadCells(benchmark::State& state) {
   const bool csv = state.range(0) != 0;
   const int rows = static_cast<int>(state.range(1));
   const QString& file = statements().get(csv, rows);
   for (auto _ : state) {
-    const Workbook wb(file);
-    int n = 0;
-    for (int row = kFirstRow; !wb.text(row, 1).isEmpty(); ++row) {
-      for (int col = 2; col <= 5; ++col) benchmark::DoNotOptimize(wb.text(row, col));
-      ++n;
-    }
-    if (n != rows) state.SkipWithError("wrong row count");
+    if (readCells(file) != rows) state.SkipWithError("wrong row count");
   }
   state.SetItemsProcessed(state.iterations() * rows);
   state.SetLabel(csv ? "csv" : "xlsx");
 }
 
-void BM_ConvertToInpa(benchmark::State& state) {
-  const bool csv = state.range(0) != 0;
-  const int rows = static_cast<int>(state.range(1));
-  const QString& file = statements().get(csv, rows);
+// A settings database with the Banche rows of the statements' causals, and an output folder.
+struct Bank {
   QTemporaryDir dir;
-  const QString out = dir.filePath(QStringLiteral("out"));
-  QDir().mkpath(out);
-  Brevanta b(dir.filePath(QStringLiteral("data")));
-  b.config().set(u"Percorso", out);
-  execSql(b.db(), QStringLiteral("INSERT INTO Banche (Tracciato, Causale, ContoDare, ContoAvere, Contropartita) "
-                                 "VALUES ('UNICREDIT XLS', 'BONIFICO', '60.01', '20.05', '18.01')"));
-  execSql(b.db(), QStringLiteral("INSERT INTO Banche (Tracciato, Causale, ContoDare, ContoAvere) "
-                                 "VALUES ('UNICREDIT XLS', 'PAGAMENTO POS', '60.02', '20.05')"));
-  execSql(b.db(), QStringLiteral("INSERT INTO Banche (Tracciato, Causale, ContoDare, ContoAvere) "
-                                 "VALUES ('UNICREDIT XLS', 'COMMISSIONI', '66.01', '20.05')"));
+  QString out = dir.filePath(QStringLiteral("out"));
+  Brevanta b{dir.filePath(QStringLiteral("data"))};
   NullSink sink;
-  for (auto _ : state) {
+
+  Bank() {
+    QDir().mkpath(out);
+    b.config().set(u"Percorso", out);
+    execSql(b.db(), QStringLiteral("INSERT INTO Banche (Tracciato, Causale, ContoDare, ContoAvere, Contropartita) "
+                                   "VALUES ('UNICREDIT XLS', 'BONIFICO', '60.01', '20.05', '18.01')"));
+    execSql(b.db(), QStringLiteral("INSERT INTO Banche (Tracciato, Causale, ContoDare, ContoAvere) "
+                                   "VALUES ('UNICREDIT XLS', 'PAGAMENTO POS', '60.02', '20.05')"));
+    execSql(b.db(), QStringLiteral("INSERT INTO Banche (Tracciato, Causale, ContoDare, ContoAvere) "
+                                   "VALUES ('UNICREDIT XLS', 'COMMISSIONI', '66.01', '20.05')"));
+  }
+  void convert(const QString& file) {
     RunContext ctx(b, Selection::defaults(QDate(2015, 4, 10)), sink, QDate(2015, 4, 10));
     UnicreditXLS(ctx, file);
     ctx.output().commit();
   }
   // BONIFICO rows write a main record and a counter-entry, two other causals one record,
   // the fourth is not mapped.
-  const qint64 records = 2LL * ((rows + 3) / 4) + (rows + 2) / 4 + (rows + 1) / 4;
-  if (QFile(QDir(out).filePath(QStringLiteral("INPA"))).size() != 150 * records) {
-    state.SkipWithError("INPA not as expected");
+  bool wroteAll(int rows) const {
+    const qint64 records = 2LL * ((rows + 3) / 4) + (rows + 2) / 4 + (rows + 1) / 4;
+    return QFile(QDir(out).filePath(QStringLiteral("INPA"))).size() == 150 * records;
   }
+};
+
+void BM_ConvertToInpa(benchmark::State& state) {
+  const bool csv = state.range(0) != 0;
+  const int rows = static_cast<int>(state.range(1));
+  const QString& file = statements().get(csv, rows);
+  Bank bank;
+  for (auto _ : state) bank.convert(file);
+  if (!bank.wroteAll(rows)) state.SkipWithError("INPA not as expected");
   state.SetItemsProcessed(state.iterations() * rows);
+  state.SetLabel(csv ? "csv" : "xlsx");
+}
+
+// The processor time of this thread: other processes on a busy machine do not count.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The conversion against the reading of its cells, side by side in one run: each iteration
+// reads the statement, then converts it; "ratio" is the conversion's processor time over the
+// reading's.
+void BM_ConversionOverReading(benchmark::State& state) {
+  const bool csv = state.range(0) != 0;
+  const int rows = static_cast<int>(state.range(1));
+  const QString& file = statements().get(csv, rows);
+  Bank bank;
+  double reading = 0;
+  double converting = 0;
+  for (auto _ : state) {
+    const double t0 = threadSeconds();
+    if (readCells(file) != rows) state.SkipWithError("wrong row count");
+    const double t1 = threadSeconds();
+    bank.convert(file);
+    converting += threadSeconds() - t1;
+    reading += t1 - t0;
+  }
+  if (!bank.wroteAll(rows)) state.SkipWithError("INPA not as expected");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["read_ms"] = reading * 1000 / n;
+  state.counters["convert_ms"] = converting * 1000 / n;
+  state.counters["ratio"] = converting / reading;
   state.SetLabel(csv ? "csv" : "xlsx");
 }
 
@@ -134,5 +184,6 @@ void BM_ConvertToInpa(benchmark::State& state) {
 // Args: (csv?, rows)
 BENCHMARK(BM_ReadCells)->ArgsProduct({{0, 1}, {10000, 100000}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertToInpa)->ArgsProduct({{0, 1}, {10000, 100000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConversionOverReading)->ArgsProduct({{0, 1}, {100000}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

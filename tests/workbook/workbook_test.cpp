@@ -374,6 +374,10 @@ TEST(Workbook, CellTextRules) {
       {{CellKind::Number, -98.505, {}}, "-98,505"},
       {{CellKind::Date, 42097, {}}, "03/04/2015"},
       {{CellKind::Date, 42097.99999999, {}}, "04/04/2015"},
+      {{CellKind::Date, 2958465.5, {}}, "31/12/9999 12:00:00"},
+      // a "date" beyond the calendar shows as the number it is
+      {{CellKind::Date, 1e300, {}}, "1E300"},
+      {{CellKind::Date, -1e300, {}}, "-1E300"},
       {{CellKind::Text, 0, QStringLiteral("\t\u00a0 a\u00a0b \r\n")}, "ab"},
       {{CellKind::Boolean, 0, {}}, "False"},
       {{CellKind::Text, 0, QStringLiteral("\u00a0 \t")}, ""},

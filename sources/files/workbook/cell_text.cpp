@@ -48,22 +48,28 @@ QString numberText(double v) {
   return QString::fromLatin1(out);
 }
 
+// The days the spreadsheet application can show as a date: 01/01/0100 to 31/12/9999.
+constexpr double kFirstDay = -657434;
+constexpr double kLastDay = 2958465;
+
 QString dateText(double serial) {
   double day = std::floor(serial);
+  // Beyond its calendar the application shows no date; the number is all there is.
+  if (!(day >= kFirstDay && day <= kLastDay)) return numberText(serial);
   long long seconds = std::llround((serial - day) * 86400.0);
   if (seconds >= 86400) {
     day += 1;
     seconds -= 86400;
   }
-  const QDate date = kEpoch.addDays(static_cast<qint64>(day));
-  QString out = date.toString(u"dd/MM/yyyy");
+  int year = 0, month = 0, dayOfMonth = 0;
+  kEpoch.addDays(static_cast<qint64>(day)).getDate(&year, &month, &dayOfMonth);
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dayOfMonth, month, year);
   if (seconds > 0) {
-    out += QStringLiteral(" %1:%2:%3")
-               .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-               .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-               .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), " %02lld:%02lld:%02lld", seconds / 3600,
+                       seconds / 60 % 60, seconds % 60);
   }
-  return out;
+  return QString::fromLatin1(buf, n);
 }
 
 }  // namespace

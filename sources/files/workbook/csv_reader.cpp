@@ -109,58 +109,65 @@ DelimitedText::DelimitedText(const QString& path, QByteArray bytes) : bytes_(std
   }
 }
 
-// A row's fields, as the quoting rules give them: a quote opens a quoted run anywhere in a
-// field, "" inside it is one quote, and the delimiter and line ends inside it are text.
+// Where a row's fields lie: a field ends at a delimiter or a line end outside quotes.
 void DelimitedText::splitRow(int row) const {
   cachedRow_ = row;
   cachedFields_.clear();
   const char* p = bytes_.constData();
   const qsizetype n = bytes_.size();
-  QByteArray field;
+  qsizetype start = rowStarts_[static_cast<std::size_t>(row - 1)];
   bool quoted = false;
   bool any = false;
-  auto endField = [&] {
-    cachedFields_.push_back(field.isEmpty() ? QString()
-                            : utf8_          ? QString::fromUtf8(field)
-                                             : fromCp1252(std::string_view(field.constData(), static_cast<std::size_t>(field.size()))));
-    field.clear();
-  };
-  for (qsizetype i = rowStarts_[static_cast<std::size_t>(row - 1)]; i < n; ++i) {
+  qsizetype i = start;
+  for (; i < n; ++i) {
     const char c = p[i];
-    if (quoted) {
-      if (c == '"') {
-        if (i + 1 < n && p[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        field += c;
-      }
-      continue;
-    }
     if (c == '"') {
-      quoted = true;
-      any = true;
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
     } else if (c == delimiter_) {
-      endField();
-      any = true;
+      cachedFields_.push_back({start, i});
+      start = i + 1;
     } else if (c == '\r' || c == '\n') {
       break;
-    } else {
-      field += c;
-      any = true;
     }
+    any = true;
   }
-  if (any) endField();
+  if (any) cachedFields_.push_back({start, i});
+}
+
+// A field's text, as the quoting rules give it: a quote opens a quoted run anywhere in a
+// field, "" inside it is one quote, and the delimiter and line ends inside it are text.
+QString DelimitedText::decode(qsizetype begin, qsizetype end) const {
+  QByteArrayView raw = QByteArrayView(bytes_).sliced(begin, end - begin);
+  QByteArray unquoted;
+  if (raw.contains('"')) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+      const char c = raw[i];
+      if (c != '"') {
+        unquoted += c;
+      } else if (!quoted) {
+        quoted = true;
+      } else if (i + 1 < raw.size() && raw[i + 1] == '"') {
+        unquoted += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    }
+    raw = unquoted;
+  }
+  if (raw.isEmpty()) return {};
+  return utf8_ ? QString::fromUtf8(raw) : fromCp1252(std::string_view(raw.data(), static_cast<std::size_t>(raw.size())));
 }
 
 QString DelimitedText::field(int row, int column) const {
   if (row < 1 || column < 1 || row > rowCount()) return {};
   if (row != cachedRow_) splitRow(row);
   if (static_cast<std::size_t>(column) > cachedFields_.size()) return {};
-  return cachedFields_[static_cast<std::size_t>(column - 1)];
+  const auto [begin, end] = cachedFields_[static_cast<std::size_t>(column - 1)];
+  return decode(begin, end);
 }
 
 int DelimitedText::fieldCount(int row) const {

@@ -12,17 +12,23 @@ namespace creavelt {
 
 namespace {
 
-// Rows and cells are mostly dense: the one at index n - 1 is usually number n.
+// Rows and cells are mostly dense: the one at index n - 1 is usually number n, or, below a
+// heading that leaves rows empty, the one as far from the last as n is.
 template <typename Items, typename Key>
 auto findByNumber(Items& items, int n, Key key) -> decltype(items.data()) {
+  if (items.empty()) return nullptr;
   const std::size_t guess = static_cast<std::size_t>(n - 1);
   if (guess < items.size() && key(items[guess]) == n) return &items[guess];
+  const long long fromEnd = static_cast<long long>(items.size()) - 1 - (key(items.back()) - static_cast<long long>(n));
+  if (fromEnd >= 0 && fromEnd < static_cast<long long>(items.size()) && key(items[static_cast<std::size_t>(fromEnd)]) == n) {
+    return &items[static_cast<std::size_t>(fromEnd)];
+  }
   auto it = std::lower_bound(items.begin(), items.end(), n, [&](const auto& item, int v) { return key(item) < v; });
   return it != items.end() && key(*it) == n ? &*it : nullptr;
 }
 
-int rowNumber(const SheetData::Row& r) { return r.number; }
-int cellColumn(const SheetData::Cell& c) { return c.column; }
+constexpr auto rowNumber = [](const SheetData::Row& r) { return r.number; };
+constexpr auto cellColumn = [](const SheetData::Cell& c) { return c.column; };
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // Inside the workbook reader: the in-memory form every file kind is read into.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -31,6 +32,7 @@ class DelimitedText {
 
  private:
   void splitRow(int row) const;
+  QString decode(qsizetype begin, qsizetype end) const;
 
   QByteArray bytes_;
   bool utf8_ = true;
@@ -39,7 +41,7 @@ class DelimitedText {
   // The fields of the row asked for last: converters read a row's columns one after another.
   // A workbook is read from one thread at a time.
   mutable int cachedRow_ = 0;
-  mutable std::vector<QString> cachedFields_;
+  mutable std::vector<std::pair<qsizetype, qsizetype>> cachedFields_;  // byte ranges
 };
 
 // Only the rows and cells the file holds are kept, in row and column order: a cell far
