@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,13 +40,18 @@ TEST(WorkbookCli, HostileWorkbooksStopNamingTheFileAndWriteNothing) {
   ASSERT_TRUE(QDir().mkpath(out));
   ASSERT_EQ(cli({s("--data"), data, s("config"), s("set"), s("Percorso"), out}).exitCode, 0);
 
-  const QDir findings(s(CREAVELT_TEST_DATA "/findings"));
-  const QStringList files = findings.entryList(QDir::Files);
-  ASSERT_FALSE(files.isEmpty());
-  for (const QString& name : files) {
+  // The inputs that once broke a workbook reader: the fuzz targets' regression corpus.
+  QStringList files;
+  for (const char* target : {"xls", "xlsx", "workbook_html"}) {
+    const QDir folder(s(CREAVELT_SOURCE_DIR "/fuzz/regressions/") + s(target));
+    for (const QString& name : folder.entryList(QDir::Files)) files << folder.filePath(name);
+  }
+  ASSERT_EQ(files.size(), 17);
+  for (const QString& path : files) {
+    const QString name = QFileInfo(path).fileName();
     for (const char* type : {"EXCEL", "SETEFI XLS"}) {
       SCOPED_TRACE((name + u' ' + s(type)).toStdString());
-      const Outcome r = cli({s("--data"), data, s("run"), s(type), s("--file"), findings.filePath(name)});
+      const Outcome r = cli({s("--data"), data, s("run"), s(type), s("--file"), path});
       EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
       EXPECT_TRUE(r.output.contains(s("Impossibile leggere il file ") + name + u':')) << r.output.toStdString();
       EXPECT_FALSE(r.output.contains(s("Errore imprevisto"))) << r.output.toStdString();

@@ -19,6 +19,11 @@ namespace {
 
 QString data(const char* name) { return QStringLiteral(CREAVELT_TEST_DATA "/") + QString::fromUtf8(name); }
 
+// An input that once broke a workbook reader, in the regression corpus of its fuzz target.
+QString regression(const char* target, const char* name) {
+  return QStringLiteral(CREAVELT_SOURCE_DIR "/fuzz/regressions/%1/%2").arg(QLatin1String(target), QLatin1String(name));
+}
+
 QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
   const QString path = dir.filePath(QString::fromUtf8(name));
   QFile f(path);
@@ -393,32 +398,34 @@ TEST(Workbook, CellTextRules) {
 // what is wrong with it.
 TEST(Workbook, HostileFilesAreRefusedNamingTheFile) {
   struct Case {
+    const char* target;
     const char* name;
     const char* reason;
   };
   const Case cases[] = {
-      {"doctype-only.xls", "la pagina HTML non contiene tabelle"},
-      {"html-null-root.xls", "la pagina HTML non contiene tabelle"},
-      {"column-overflow.xlsx", "la cella ZZZZZZZZZZ1 del foglio \"Sheet1\" è oltre l'ultima riga (1048576) o "
-                               "l'ultima colonna (16384) di un foglio"},
-      {"row-2000000000.xlsx", "la cella A2000000000 del foglio \"Sheet1\" è oltre"},
-      {"row-300000000.xlsx", "la cella A300000000 del foglio \"Sheet1\" è oltre"},
-      {"zip-bomb.xlsx", "la parte xl/worksheets/sheet1.xml si espande oltre 100 volte"},
+      {"workbook_html", "doctype-only.xls", "la pagina HTML non contiene tabelle"},
+      {"workbook_html", "html-null-root.xls", "la pagina HTML non contiene tabelle"},
+      {"xlsx", "column-overflow.xlsx",
+       "la cella ZZZZZZZZZZ1 del foglio \"Sheet1\" è oltre l'ultima riga (1048576) o l'ultima colonna (16384) di un "
+       "foglio"},
+      {"xlsx", "row-2000000000.xlsx", "la cella A2000000000 del foglio \"Sheet1\" è oltre"},
+      {"xlsx", "row-300000000.xlsx", "la cella A300000000 del foglio \"Sheet1\" è oltre"},
+      {"xlsx", "zip-bomb.xlsx", "la parte xl/worksheets/sheet1.xml si espande oltre 100 volte"},
       // Damaged .xls files: sector chains that loop or leave the file, records cut short.
-      {"fat-loop-1.xls", "file .xls danneggiato: record troncato alla posizione 4180"},
-      {"fat-loop-2.xls", "file .xls danneggiato: record troncato alla posizione 20785"},
-      {"fat-loop-3.xls", "file .xls danneggiato: record troncato alla posizione 11974"},
-      {"segv-1.xls", "file .xls danneggiato: settore fuori dal file (tabella di allocazione)"},
-      {"segv-2.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
-      {"segv-3.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
-      {"segv-4.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
-      {"segv-5.xls", "file .xls danneggiato: settore oltre la fine del file (directory)"},
-      {"segv-6.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
-      {"segv-release.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
-      {"stack-underflow.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"xls", "fat-loop-1.xls", "file .xls danneggiato: record troncato alla posizione 4180"},
+      {"xls", "fat-loop-2.xls", "file .xls danneggiato: record troncato alla posizione 20785"},
+      {"xls", "fat-loop-3.xls", "file .xls danneggiato: record troncato alla posizione 11974"},
+      {"xls", "segv-1.xls", "file .xls danneggiato: settore fuori dal file (tabella di allocazione)"},
+      {"xls", "segv-2.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"xls", "segv-3.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"xls", "segv-4.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"xls", "segv-5.xls", "file .xls danneggiato: settore oltre la fine del file (directory)"},
+      {"xls", "segv-6.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"xls", "segv-release.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
+      {"xls", "stack-underflow.xls", "file .xls danneggiato: settore fuori dal file (directory)"},
   };
   for (const Case& c : cases) {
-    const QString path = data("findings/") + QString::fromUtf8(c.name);
+    const QString path = regression(c.target, c.name);
     EXPECT_TRUE(openingError(path).startsWith(QStringLiteral("Impossibile leggere il file %1: %2")
                                                   .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.reason))))
         << c.name << ": " << openingError(path).toStdString();

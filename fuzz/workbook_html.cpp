@@ -1,0 +1,4 @@
+// An HTML table saved as .xls: the whole sheet read.
+#include "fuzz/workbook_input.h"
+
+CREAVELT_WORKBOOK_FUZZER("input.xls")

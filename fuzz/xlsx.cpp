@@ -1,0 +1,4 @@
+// An .xlsx archive as it comes: the package, its relationships and parts.
+#include "fuzz/workbook_input.h"
+
+CREAVELT_WORKBOOK_FUZZER("input.xlsx")
