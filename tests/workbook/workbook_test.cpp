@@ -181,6 +181,14 @@ TEST(Workbook, RealSampleFiles) {
                      {6, 8, 1, "àâéêèçöïî«»"}});
   }
   {
+    // Dates written as text (t="d"): one with a time of day that is not one stays text.
+    QTemporaryDir dir;
+    const Workbook wb(writeXlsx(dir, "date.xlsx",
+                                sheetOf("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2015-04-03T10:30:00</v></c>"
+                                        "<c r=\"B1\" t=\"d\"><v>2015-04-03T99999999:00:00</v></c></row>")));
+    expectCells(wb, {{1, 1, 1, "03/04/2015 10:30:00"}, {1, 1, 2, "2015-04-03T99999999:00:00"}});
+  }
+  {
     const Workbook wb(data("inlineStr_cdata.xlsx"));
     expectCells(wb, {{1, 1, 1, "Hello CDATA"}, {1, 1, 2, "World"}, {1, 2, 1, "12345"}, {1, 2, 2, "NormalText"}});
     EXPECT_EQ(wb.value(1, 2, 1).kind, CellKind::Text);

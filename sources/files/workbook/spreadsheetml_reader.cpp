@@ -47,7 +47,8 @@ CellValue cellOf(const xmlNode* data) {
     if (ok) return {CellKind::Number, v, {}};
   } else if (type == "DateTime") {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (std::sscanf(text.constData(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3 && QDate(y, mo, d).isValid()) {
+    if (std::sscanf(text.constData(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3 && QDate(y, mo, d).isValid() &&
+        isTimeOfDay(h, mi, s)) {
       return {CellKind::Date, serialOf(y, mo, d, h * 3600 + mi * 60 + s), {}};
     }
   } else if (type == "Boolean") {

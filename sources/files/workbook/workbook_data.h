@@ -87,6 +87,11 @@ void readHtml(const QString& path, const QByteArray& bytes, Workbook::Data& out)
 // "BC12": the name of a cell, counted from 1.
 QString cellName(long long row, long long column);
 
+// Whether hours, minutes and seconds read from a text make a time of day (a leap second too).
+inline bool isTimeOfDay(int hours, int minutes, double seconds) {
+  return hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 61;
+}
+
 // Days since 30/12/1899 of a date and a time of day.
 double serialOf(int year, int month, int day, int seconds = 0);
 

@@ -307,7 +307,9 @@ CellValue isoDateCell(const QByteArray& v) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0;
   double s = 0;
   const int n = std::sscanf(v.constData(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &s);
-  if (n < 3 || !QDate(y, mo, d).isValid()) return CellValue{CellKind::Text, 0, QString::fromUtf8(v)};
+  if (n < 3 || !QDate(y, mo, d).isValid() || !isTimeOfDay(h, mi, s)) {
+    return CellValue{CellKind::Text, 0, QString::fromUtf8(v)};
+  }
   return CellValue{CellKind::Date, serialOf(y, mo, d, h * 3600 + mi * 60 + static_cast<int>(s)), {}};
 }
 
