@@ -73,6 +73,7 @@ void AdHoc(RunContext& ctx) {
       const Money tax = moneyOf(vat->value(QStringLiteral("totriga"))) - taxable;
       run.staging().add(run.vatCode(key, VatFallback::None, ref), taxable, tax);
     }
+    if (run.staging().empty()) stopWithoutLines(ref, QStringLiteral("mov_vend"), QStringLiteral("righe di vendita con il suo numero e la sua data"));
     const bool credit = textOf(docs.value(QStringLiteral("mvtipdoc"))).trimmed() == u"NC";
     JournalDocument doc;
     doc.vatGroups = run.staging().groups();

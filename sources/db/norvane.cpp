@@ -84,6 +84,7 @@ void Norvane(RunContext& ctx) {
                            {{QStringLiteral("CodDoc"), head.value(QStringLiteral("CodDoc"))}});
     const std::vector<SourceRow> lines =
         readRows(linesQuery, {QStringLiteral("Descrizione"), QStringLiteral("ImpE"), QStringLiteral("Iva")});
+    if (lines.empty()) stopWithoutLines(ref, QStringLiteral("T_MovDettFatt"), QStringLiteral("righe con il suo CodDoc"));
 
     JournalDocument doc;
     run.staging().clear();

@@ -54,6 +54,7 @@ void Sisor(RunContext& ctx) {
                            {{QStringLiteral("Num"), numValue}, {QStringLiteral("Dat"), dateValue}});
     const std::vector<SourceRow> lines =
         readRows(linesQuery, {QStringLiteral("E_Impotota"), QStringLiteral("E_Iva_NoiV"), QStringLiteral("PerceIva")});
+    if (lines.empty()) stopWithoutLines(ref, QStringLiteral("si_dtft"), QStringLiteral("righe con il numero e la data del documento"));
     run.staging().clear();
     for (const SourceRow& line : lines) {
       const Money tax = moneyOf(line.value(QStringLiteral("E_Iva_NoiV")));

@@ -135,6 +135,12 @@ QDate requireDate(const QVariant& v, const QString& field, const QString& docume
   throw RunError(QStringLiteral("%1: il campo %2 (\"%3\") non è una data valida.").arg(documentRef, field, textOf(v)));
 }
 
+void stopWithoutLines(const QString& documentRef, const QString& table, const QString& lines) {
+  throw RunError(QStringLiteral("%1: nessuna riga del documento nella tabella %2 (%3). Un documento senza righe "
+                                "non può essere registrato: correggere le righe e ripetere l'elaborazione.")
+                     .arg(documentRef, table, lines));
+}
+
 qint64 numberFrom(RunContext& ctx) { return parseWholeNumber(ctx.selection().numberFrom).value_or(0); }
 qint64 numberTo(RunContext& ctx) { return parseWholeNumber(ctx.selection().numberTo).value_or(0); }
 

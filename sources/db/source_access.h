@@ -54,6 +54,12 @@ std::optional<QDate> dateOf(const QVariant& v);    // a date, ISO text or dd/mm/
 // The document's date, or RunError naming the document and the value.
 QDate requireDate(const QVariant& v, const QString& field, const QString& documentRef);
 
+// A document whose lines query found no line. A sales document without lines has no VAT
+// group, so it cannot be right (the lines usually exist but do not match the document, as
+// lines dated otherwise than their document): the run stops naming it. `lines` says which
+// rows of `table` are the document's.
+[[noreturn]] void stopWithoutLines(const QString& documentRef, const QString& table, const QString& lines);
+
 // Number-mode limits: the "from"/"to" fields read as whole numbers (0 when empty).
 qint64 numberFrom(RunContext& ctx);
 qint64 numberTo(RunContext& ctx);

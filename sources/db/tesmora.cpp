@@ -71,6 +71,9 @@ void Tesmora(RunContext& ctx) {
       run.staging().add(run.vatCode(key, VatFallback::None, ref), moneyOf(vat->value(QStringLiteral("pnimponi"))),
                         moneyOf(vat->value(QStringLiteral("pnimpval"))));
     }
+    if (run.staging().empty()) {
+      stopWithoutLines(ref, QStringLiteral("pnt_nota"), QStringLiteral("righe Iva con la sua registrazione e il suo anno"));
+    }
     const bool credit = textOf(docs.value(QStringLiteral("pntipdoc"))).trimmed() == u"NC";
     JournalDocument doc;
     doc.vatGroups = run.staging().groups();

@@ -43,8 +43,11 @@ void addLines(SalesRun& run, const QSqlDatabase& db, const SourceRow& head, cons
                      QStringLiteral("FROM         DettFatture"),
                      QStringLiteral("WHERE (CodFattura = :CodFattura) AND (Prezzo <> 0)")},
                 {{QStringLiteral("CodFattura"), head.value(QStringLiteral("CodFattura"))}});
+  const std::vector<SourceRow> lines =
+      readRows(q, {QStringLiteral("CodDescriz"), QStringLiteral("CodIVA"), QStringLiteral("Imponibile")});
+  if (lines.empty()) stopWithoutLines(ref, QStringLiteral("DettFatture"), QStringLiteral("righe con il suo CodFattura e un prezzo diverso da zero"));
   run.staging().clear();
-  for (const SourceRow& line : readRows(q, {QStringLiteral("CodDescriz"), QStringLiteral("CodIVA"), QStringLiteral("Imponibile")})) {
+  for (const SourceRow& line : lines) {
     const Money taxable = moneyOf(line.value(QStringLiteral("Imponibile")));
     const QVariant rateValue = line.value(QStringLiteral("CodIVA"));
     const QString key = textOf(rateValue).trimmed();

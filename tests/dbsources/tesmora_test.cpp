@@ -82,6 +82,22 @@ TEST_F(TesmoraTest, RegistersAndNumberModeSelectTheirDocuments) {
   EXPECT_EQ(numbers(), QStringList());
 }
 
+TEST_F(TesmoraTest, ARegistrationWithoutVatRowsStopsTheRunNamingIt) {
+  QSqlDatabase source = QSqlDatabase::addDatabase("QSQLITE", "tesmora-edit");
+  source.setDatabaseName(file);
+  ASSERT_TRUE(source.open());
+  execSql(source, "INSERT INTO pnt_nota VALUES ('2015', 5, 'V', 'S', 'C', 'FA', '2015-03-09', 5, 'A', 'C1', 10, '', 0, 0)");
+  source.close();
+  source = QSqlDatabase();
+  QSqlDatabase::removeDatabase("tesmora-edit");
+  const auto error = ws.run(Tesmora, monthSelection(3, 2015));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_TRUE(error->startsWith("Documento 5 del ")) << error->toStdString();
+  EXPECT_TRUE(error->contains("nessuna riga del documento nella tabella pnt_nota"))
+      << error->toStdString();
+  EXPECT_FALSE(QFile::exists(QDir(ws.out).filePath("FT.DAT")));
+}
+
 TEST_F(TesmoraTest, AnOdbcAliasRunsTheSameSql) {
   Selection sel = dateSelection("01/03/2015", "31/03/2015");
   sel.registro = "B";

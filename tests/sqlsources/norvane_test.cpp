@@ -29,7 +29,8 @@ class NorvaneTest : public testing::Test {
         "INSERT INTO T_MovDettFatt VALUES ('FT', '000005/2015', 'Visita specialistica', 1, 100, 22, 'V1'), "
         "('FT', '000005/2015', 'Bollo su fattura', 2, 2, 0, 'B'), "
         "('FT', '000012/2015:1', 'Versione', 1, 999, 22, 'V1'), "
-        "('NC', '000007/2015', 'Storno visita', 1, 50, 22, 'V1')",
+        "('NC', '000007/2015', 'Storno visita', 1, 50, 22, 'V1'), "
+        "('FT', '000003/2015', 'Certificato', 1, 10, 0, 'C1')",
     });
     // The customers are only in the second catalog.
     pg.createDatabase("MCTC" + suffix, {
@@ -78,6 +79,17 @@ TEST_F(NorvaneTest, NumberModeComparesTheCodesOfTheYear) {
   // Ordered by type, then date: 5 of March before 3 of April.
   EXPECT_EQ(numbers, QStringList({"5", "3"}));
   EXPECT_TRUE(ws.sink.statuses.contains("Elaborazione numero 000003/2015"));
+}
+
+TEST_F(NorvaneTest, ADocumentWithoutLinesStopsTheRunNamingIt) {
+  PgServer::instance().exec("VprFatt" + suffix,
+                            {"INSERT INTO T_MovTestFatt VALUES ('FT', '000009/2015', '2015-03-15', 1, 10, 0, 10)"});
+  const auto error = ws.run(Norvane, monthSelection(3, 2015));
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->startsWith("Documento 000009/2015 del 15/03/2015: nessuna riga del documento nella tabella "
+                                "T_MovDettFatt"))
+      << error->toStdString();
+  EXPECT_FALSE(outputExists(ws, "FT.DAT"));
 }
 
 TEST_F(NorvaneTest, ACodeWithoutSixLeadingDigitsStopsTheRun) {

@@ -33,7 +33,8 @@ class SisorTest : public testing::Test {
         "(23, '2015-03-11', 'dopo', '', '', '', '', '', '', 1)",
         // The lines of an invoice are those of its number and date: 21 of 2014 is another one.
         "INSERT INTO si_dtft VALUES (21, '2015-03-05', 122, 22, 22), (21, '2015-03-05', 1112.5, 0, 0), "
-        "(21, '2014-03-05', 50, 0, 10), (22, '2015-03-10', 244, 44, 22)",
+        "(21, '2014-03-05', 50, 0, 10), (22, '2015-03-10', 244, 44, 22), (20, '2015-03-04', 1, 0, 0), "
+        "(23, '2015-03-11', 1, 0, 0)",
     });
     ws.addAlias("Pelk", "odbc", pg.odbcString(db));
     ws.brevanta->config().set(u"Attivita_F", QStringLiteral("1"));
@@ -81,6 +82,17 @@ TEST_F(SisorTest, APeriodWithoutInvoicesLeavesAnEmptyFile) {
   EXPECT_TRUE(outputRecords(ws, "FATTCOGE.TXT").isEmpty());
   EXPECT_TRUE(ws.riepilogo().isEmpty());
   EXPECT_EQ(ws.sink.statuses.back(), "Procedura Terminata.");
+}
+
+TEST_F(SisorTest, AnInvoiceWhoseLinesCarryAnotherDateStopsTheRunNamingIt) {
+  PgServer::instance().exec(db, {"INSERT INTO si_fatu VALUES (24, '2015-03-09', 'x', '', '', '', '', '', '', 10)",
+                                 "INSERT INTO si_dtft VALUES (24, '2015-03-08', 10, 0, 0)"});
+  const auto error = ws.run(Sisor, dateSelection("05/03/2015", "10/03/2015"));
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->startsWith("Documento 24 del 09/03/2015: nessuna riga del documento nella tabella si_dtft"))
+      << error->toStdString();
+  EXPECT_FALSE(outputExists(ws, "FATTCOGE.TXT"));
+  EXPECT_FALSE(outputExists(ws, "FT.PDF"));
 }
 
 TEST_F(SisorTest, ARecordThatDoesNotFitIsReportedAndNothingIsWritten) {

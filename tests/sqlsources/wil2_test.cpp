@@ -71,6 +71,16 @@ TEST_F(Wil2Test, TwelvePricedLinesAreMoreEntriesThanTheRecordHolds) {
   EXPECT_FALSE(outputExists(ws, "FT.DAT"));
 }
 
+TEST_F(Wil2Test, ADocumentWithoutPricedLinesStopsTheRunNamingIt) {
+  PgServer::instance().exec(db, {"INSERT INTO Fatture VALUES (1, 5, '2015-03-07', 0, 0, 0, 0, 1, 103)",
+                                 "INSERT INTO DettFatture VALUES (103, 'VIS', 22, 0, 1)"});
+  const auto error = ws.run(Wil2, monthSelection(3, 2015));
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->startsWith("Documento 5 del 07/03/2015: nessuna riga del documento nella tabella DettFatture"))
+      << error->toStdString();
+  EXPECT_FALSE(outputExists(ws, "FT.DAT"));
+}
+
 TEST_F(Wil2Test, ADescriptionWithoutAnAccountIsReportedWithItsDocuments) {
   PgServer::instance().exec(db, {"UPDATE DettFatture SET CodDescriz = 'RX' WHERE CodDescriz = 'ESA'"});
   const auto error = ws.run(Wil2, monthSelection(3, 2015));
