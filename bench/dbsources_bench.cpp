@@ -1,10 +1,13 @@
 // A generated MAESTRO PRO source of 10,000 and 100,000 documents, three lines each, as a
 // folder of dBase tables: loading the two tables into the in-memory database, against the
 // whole conversion (load included) to FT.DAT and FT.PDF. The conversion should stay within
-// five times the load, and the cost per document flat as the source grows.
+// twice the load, and the cost per document flat as the source grows.
+// BM_MaestroProAgainstLoad times the load and the run side by side in each iteration and
+// reports their ratio (run / load), so that both figures come from the same machine state.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -135,6 +138,15 @@ struct Settings {
   }
 };
 
+// The month of the generated documents.
+Selection march2015() {
+  Selection sel;
+  sel.criterion = Criterion::Month;
+  sel.month = 3;
+  sel.monthYear = "2015";
+  return sel;
+}
+
 void BM_LoadMaestroProTables(benchmark::State& state) {
   const int documents = int(state.range(0));
   Settings s(sourceFolder(documents));
@@ -166,10 +178,7 @@ void BM_MaestroProRun(benchmark::State& state) {
   const int documents = int(state.range(0));
   Settings s(sourceFolder(documents));
   NullSink sink;
-  Selection sel;
-  sel.criterion = Criterion::Month;
-  sel.month = 3;
-  sel.monthYear = "2015";
+  const Selection sel = march2015();
   for (auto _ : state) {
     RunContext ctx(*s.brevanta, sel, sink, QDate(2015, 4, 2));
     MaestroPro(ctx);
@@ -179,9 +188,41 @@ void BM_MaestroProRun(benchmark::State& state) {
       benchmark::Counter(double(documents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void BM_MaestroProAgainstLoad(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const int documents = int(state.range(0));
+  Settings s(sourceFolder(documents));
+  NullSink sink;
+  const Selection sel = march2015();
+  double loadSeconds = 0;
+  double runSeconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      QSqlDatabase db = connectAlias(*s.brevanta, "Velt", {{"vendite", {"datafat", "numfat"}}, {"arcart_v", {"numreg"}}});
+      benchmark::DoNotOptimize(db);
+    }
+    const auto loaded = Clock::now();
+    {
+      RunContext ctx(*s.brevanta, sel, sink, QDate(2015, 4, 2));
+      MaestroPro(ctx);
+      ctx.output().commit();
+    }
+    const auto ran = Clock::now();
+    loadSeconds += std::chrono::duration<double>(loaded - start).count();
+    runSeconds += std::chrono::duration<double>(ran - loaded).count();
+    state.SetIterationTime(std::chrono::duration<double>(ran - loaded).count());
+  }
+  const double n = double(state.iterations());
+  state.counters["load_ms"] = loadSeconds / n * 1000;
+  state.counters["run_ms"] = runSeconds / n * 1000;
+  state.counters["run_per_load"] = runSeconds / loadSeconds;
+}
+
 BENCHMARK(BM_LoadMaestroProTables)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadMaestroProFiles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MaestroProRun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MaestroProAgainstLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

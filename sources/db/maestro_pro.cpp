@@ -1,6 +1,9 @@
 // "MAESTRO PRO": the sales tables vendite (one row per document) and arcart_v (its lines)
 // under the alias Velt.
 
+#include <unordered_map>
+#include <vector>
+
 #include "app/aliases.h"
 #include "app/config.h"
 #include "app/run_context.h"
@@ -19,8 +22,9 @@ namespace {
 // month and number modes match it by its tail; the date mode reads every document and
 // keeps those of the range (inPeriod).
 struct DocumentsFilter {
-  QStringList select;
+  QString where;
   SourceParams params;
+  QStringList select() const { return {QStringLiteral("select * from vendite"), where}; }
 };
 
 DocumentsFilter documentsFilter(RunContext& ctx) {
@@ -44,37 +48,48 @@ DocumentsFilter documentsFilter(RunContext& ctx) {
       filter = QStringLiteral("WHERE numreg>0");
       break;
   }
-  return {{QStringLiteral("select * from vendite"), filter}, params};
+  return {filter, params};
 }
 
-// The VAT groups of a document: its lines summed by rate, each rate's tax at that rate, the
-// two-digit rate as the key; the document's totals then agree the last group.
-class LinesReader {
+// The lines of every document of the selection, read in one query (not one per document)
+// and kept by NumReg: each document's lines summed by rate, in rate order. A document's
+// VAT groups: each rate's sum with its tax at that rate, the two-digit rate as the key.
+class LinesByDocument {
  public:
-  explicit LinesReader(const QSqlDatabase& db) : db_(db) {}
-
-  void stage(SalesRun& run, qint64 numReg, const QString& ref) {
-    const SourceParams rif = {{QStringLiteral("Rif"), numReg}};
-    if (query_) {
-      query_->rerun(rif);
-    } else {
-      query_.emplace(db_, QStringList{QStringLiteral("select iva,sum(importo) as importo from arcart_v"),
-                                      QStringLiteral("where numreg=:Rif"), QStringLiteral("group by iva"),
-                                      QStringLiteral("order by iva")},
-                     rif);
+  LinesByDocument(const QSqlDatabase& db, const DocumentsFilter& filter) {
+    SourceQuery q(db,
+                  {QStringLiteral("select numreg,iva,sum(importo) as importo from arcart_v"),
+                   QStringLiteral("where numreg in (select numreg from vendite ") + filter.where + u')',
+                   QStringLiteral("group by numreg,iva"), QStringLiteral("order by numreg,iva")},
+                  filter.params);
+    while (q.next()) {
+      const auto numReg = wholeOf(q.value(QStringLiteral("numreg")));
+      if (!numReg) continue;  // no document has it: the documents' NumReg is checked whole
+      // In numreg order the lines of one document follow each other.
+      auto range = ranges_.try_emplace(*numReg, lines_.size(), lines_.size()).first;
+      lines_.push_back({moneyOf(q.value(QStringLiteral("iva"))), moneyOf(q.value(QStringLiteral("importo")))});
+      range->second.second = lines_.size();
     }
+  }
+
+  void stage(SalesRun& run, qint64 numReg, const QString& ref) const {
     run.staging().clear();
-    while (query_->next()) {
-      const Money rate = moneyOf(query_->value(QStringLiteral("iva")));
-      const Money importo = moneyOf(query_->value(QStringLiteral("importo")));
-      const QString key = formatNumberQ(rate, "00");
-      run.staging().add(run.vatCode(key, VatFallback::TwoDigitKey, ref), importo, taxAtRate(importo, rate));
+    const auto range = ranges_.find(numReg);
+    if (range == ranges_.end()) stopWithoutLines(ref, QStringLiteral("arcart_v"), QStringLiteral("righe con il suo NumReg"));
+    for (std::size_t i = range->second.first; i < range->second.second; ++i) {
+      const RateSum& line = lines_[i];
+      const QString key = formatNumberQ(line.rate, "00");
+      run.staging().add(run.vatCode(key, VatFallback::TwoDigitKey, ref), line.amount, taxAtRate(line.amount, line.rate));
     }
   }
 
  private:
-  QSqlDatabase db_;
-  std::optional<SourceQuery> query_;
+  struct RateSum {
+    Money rate;
+    Money amount;
+  };
+  std::vector<RateSum> lines_;
+  std::unordered_map<qint64, std::pair<std::size_t, std::size_t>> ranges_;  // NumReg -> its lines
 };
 
 CustomerData customerOf(SourceQuery& docs) {
@@ -112,9 +127,9 @@ void MaestroPro(RunContext& ctx) {
   const DocumentsFilter filter = documentsFilter(ctx);
   std::optional<std::pair<QDate, QDate>> range;
   if (sel.criterion == Criterion::Date) range = dateRange(ctx);
-  ctx.setGaugeMaximum(SourceQuery::count(db, filter.select, filter.params));
-  SourceQuery docs(db, filter.select + QStringList{QStringLiteral("order by datafat,numfat")}, filter.params);
-  LinesReader lines(db);
+  ctx.setGaugeMaximum(SourceQuery::count(db, filter.select(), filter.params));
+  const LinesByDocument lines(db, filter);
+  SourceQuery docs(db, filter.select() + QStringList{QStringLiteral("order by datafat,numfat")}, filter.params);
 
   while (docs.next()) {
     const QString dataFat = textOf(docs.value(QStringLiteral("DataFat")));

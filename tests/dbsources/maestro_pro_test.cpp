@@ -118,6 +118,15 @@ TEST_F(MaestroProTest, DateModeStopsAtADocumentDateThatIsNotADate) {
   EXPECT_FALSE(QFile::exists(QDir(ws.out).filePath("FT.DAT")));
 }
 
+TEST_F(MaestroProTest, ADocumentWithoutLinesStopsTheRunNamingIt) {
+  writeSources({{"9", "9", "11/03/2015", "11/03/2015", "F", "10.00", "2.20", "12.20", "X", "", "", "", "", ""}});
+  const auto error = ws.run(MaestroPro, monthSelection(3, 2015));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_TRUE(error->startsWith("Documento 9 del 11/03/2015: nessuna riga del documento nella tabella arcart_v"))
+      << error->toStdString();
+  EXPECT_FALSE(QFile::exists(QDir(ws.out).filePath("FT.DAT")));
+}
+
 TEST_F(MaestroProTest, AMissingAliasOrTableStopsTheRun) {
   QFile::remove(QDir(ws.source).filePath("arcart_v.dbf"));
   const auto error = ws.run(MaestroPro, monthSelection(3, 2015));
