@@ -21,7 +21,7 @@ Alias findAlias(Brevanta& brevanta, const QString& name) {
 }
 
 QSqlDatabase connectOdbc(const QString& connectionName, const QString& connectionString, const QString& user,
-                         const QString& password) {
+                         const QString& password, const QString& source) {
   QSqlDatabase db = QSqlDatabase::database(connectionName, false);
   if (!db.isValid()) db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
   if (db.isOpen()) db.close();
@@ -29,7 +29,11 @@ QSqlDatabase connectOdbc(const QString& connectionName, const QString& connectio
   db.setUserName(user);
   db.setPassword(password);
   if (!db.open()) {
-    throw RunError(QStringLiteral("Connessione alla base dati non riuscita: %1").arg(sqlErrorText(db.lastError())));
+    const QString driver = sqlErrorText(db.lastError());
+    if (source.isEmpty()) throw RunError(QStringLiteral("Connessione alla base dati non riuscita: %1").arg(driver));
+    throw RunError(QStringLiteral("Connessione alla base dati non riuscita: la stringa di connessione è %1.\n"
+                                  "Messaggio del driver: %2")
+                       .arg(source, driver));
   }
   return db;
 }
@@ -72,7 +76,10 @@ QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name, const std::ve
     }
     return db;
   }
-  if (alias.tipo == u"odbc") return connectOdbc(connection, alias.percorso, alias.utente, password);
+  if (alias.tipo == u"odbc") {
+    return connectOdbc(connection, alias.percorso, alias.utente, password,
+                       QStringLiteral("il Percorso dell'archivio \"%1\" (pagina Archivi, tipo ODBC)").arg(alias.nome));
+  }
   throw RunError(QStringLiteral("Archivio \"%1\": tipo \"%2\" sconosciuto (folder, sqlite o odbc).")
                      .arg(alias.nome, alias.tipo));
 }

@@ -29,7 +29,9 @@ QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name);
 QSqlDatabase connectAlias(Brevanta& brevanta, const QString& name, const std::vector<SourceTable>& tables);
 
 // Opens an ODBC connection from a connection string; `connectionName` names it for reuse.
+// `source` says in Italian which setting or alias holds the string ("l'impostazione StringaSQL
+// della pagina Configurazione"); a failure names it before the driver's own text.
 QSqlDatabase connectOdbc(const QString& connectionName, const QString& connectionString,
-                         const QString& user = {}, const QString& password = {});
+                         const QString& user = {}, const QString& password = {}, const QString& source = {});
 
 }  // namespace creavelt

@@ -5,7 +5,20 @@
 
 namespace creavelt {
 
+FieldOverflow FieldOverflow::tooMany(const QString& items, int count, int places) {
+  FieldOverflow e(items, QString::number(count), places);
+  e.why_ = QStringLiteral("%1 %2, il tracciato ne ammette al massimo %3").arg(count).arg(items).arg(places);
+  return e;
+}
+
+FieldOverflow FieldOverflow::negative(const QString& field, const QString& value, int width) {
+  FieldOverflow e(field, value, width);
+  e.why_ = QStringLiteral("%1 negativo (%2): il tracciato non ammette valori negativi").arg(field, value);
+  return e;
+}
+
 QString FieldOverflow::describe() const {
+  if (!why_.isEmpty()) return why_;
   return QStringLiteral("%1 \"%2\" più lungo di %3 caratteri").arg(field_, value_).arg(width_);
 }
 

@@ -16,16 +16,22 @@ class FieldOverflow : public std::runtime_error {
  public:
   FieldOverflow(QString field, QString value, int width)
       : std::runtime_error("field overflow"), field_(std::move(field)), value_(std::move(value)), width_(width) {}
+  // More items than the layout has places for: "6 gruppi Iva, il tracciato ne ammette al massimo 5".
+  static FieldOverflow tooMany(const QString& items, int count, int places);
+  // A negative value where the layout has no sign: "imponibile negativo (-10,00): il
+  // tracciato non ammette valori negativi".
+  static FieldOverflow negative(const QString& field, const QString& value, int width);
   const QString& field() const { return field_; }
   const QString& value() const { return value_; }
   int width() const { return width_; }
-  // "importo 12345678901234,00 più lungo di 13 caratteri"
+  // In words: "importo "12345678901234,00" più lungo di 13 caratteri", or the reason above.
   QString describe() const;
 
  private:
   QString field_;
   QString value_;
   int width_;
+  QString why_;
 };
 
 // Builds one fixed-width record as CP1252 bytes, field by field, left to right.

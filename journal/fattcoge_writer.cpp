@@ -17,7 +17,7 @@ constexpr int kEntries = 5;
 // more does not fit and is refused instead of shifting the record.
 std::string cents8(Money amount, const char* field) {
   if (amount < Money()) {
-    throw FieldOverflow(QString::fromUtf8(field), QString::fromLatin1(formatNumber(amount, "0.00")), 8);
+    throw FieldOverflow::negative(QString::fromUtf8(field), QString::fromLatin1(formatNumber(amount, "0.00")).replace(u'.', u','), 8);
   }
   const std::string digits = formatNumber(amount.mulDiv(100, 1), "00000000");
   if (digits.size() != 8) throw FieldOverflow(QString::fromUtf8(field), QString::fromLatin1(digits), 8);
@@ -46,10 +46,10 @@ void FattcogeWriter::Open(RunContext& ctx) {
 
 std::string FattcogeWriter::record(const JournalDocument& doc) {
   if (doc.vatGroups.size() > kGroups) {
-    throw FieldOverflow(QStringLiteral("gruppi Iva"), QString::number(doc.vatGroups.size()), kGroups);
+    throw FieldOverflow::tooMany(QStringLiteral("gruppi Iva"), static_cast<int>(doc.vatGroups.size()), kGroups);
   }
   if (doc.counterEntries.size() > kEntries) {
-    throw FieldOverflow(QStringLiteral("contropartite"), QString::number(doc.counterEntries.size()), kEntries);
+    throw FieldOverflow::tooMany(QStringLiteral("contropartite"), static_cast<int>(doc.counterEntries.size()), kEntries);
   }
   const CustomerData& c = doc.customer;
   Record r;

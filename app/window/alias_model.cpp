@@ -17,6 +17,20 @@ AliasModel::AliasModel(QSqlDatabase db, Secrets& secrets, QObject* parent)
 
 QStringList AliasModel::kinds() { return {QStringLiteral("folder"), QStringLiteral("sqlite"), QStringLiteral("odbc")}; }
 
+QString AliasModel::kindCaption(const QString& kind) {
+  if (kind == u"folder") return QStringLiteral("Cartella tabelle");
+  if (kind == u"sqlite") return QStringLiteral("File SQLite");
+  if (kind == u"odbc") return QStringLiteral("ODBC");
+  return kind;  // a value typed into the table by hand shows as it is
+}
+
+QVariant AliasModel::data(const QModelIndex& index, int role) const {
+  if (role == Qt::DisplayRole && index.column() == fieldIndex(QStringLiteral("Tipo"))) {
+    return kindCaption(QSqlTableModel::data(index, Qt::EditRole).toString());
+  }
+  return QSqlTableModel::data(index, role);
+}
+
 bool AliasModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || index.column() != nameColumn()) return QSqlTableModel::setData(index, value, role);
   const QString before = data(index).toString();

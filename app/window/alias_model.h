@@ -14,9 +14,12 @@ class AliasModel : public QSqlTableModel {
  public:
   AliasModel(QSqlDatabase db, Secrets& secrets, QObject* parent = nullptr);
 
-  static QStringList kinds();  // "folder", "sqlite", "odbc"
+  static QStringList kinds();  // "folder", "sqlite", "odbc": the stored values
+  // What the page shows for a stored kind: "Cartella tabelle", "File SQLite", "ODBC".
+  static QString kindCaption(const QString& kind);
   int nameColumn() const { return fieldIndex(QStringLiteral("Nome")); }
 
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 

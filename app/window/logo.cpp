@@ -1,5 +1,7 @@
 #include "app/window/logo.h"
 
+#include <cmath>
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -51,6 +53,32 @@ QPixmap drawLogo(int width, int height) {
   p.setPen(QColor(0x5a, 0x6a, 0x8a));
   p.drawText(QRectF(height + 5.0, height * 0.66, width - height - 5.0, height * 0.34),
              Qt::AlignLeft | Qt::AlignTop, QStringLiteral("file VELT"));
+  return pix;
+}
+
+QPixmap drawSettingsIcon(int size) {
+  QPixmap pix(size, size);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre(size / 2.0, size / 2.0);
+  const double outer = size / 2.0 - 0.5;
+  const double inner = outer * 0.68;
+  // Eight teeth around a ring.
+  QPainterPath gear;
+  for (int i = 0; i < 16; ++i) {
+    const double r = (i % 2 == 0) ? outer : inner;
+    const double a0 = (i - 0.5) * M_PI / 8.0;
+    const double a1 = (i + 0.5) * M_PI / 8.0;
+    const QPointF p0 = centre + QPointF(r * std::cos(a0), r * std::sin(a0));
+    const QPointF p1 = centre + QPointF(r * std::cos(a1), r * std::sin(a1));
+    if (i == 0) gear.moveTo(p0); else gear.lineTo(p0);
+    gear.lineTo(p1);
+  }
+  gear.closeSubpath();
+  QPainterPath hole;
+  hole.addEllipse(centre, outer * 0.3, outer * 0.3);
+  p.fillPath(gear.subtracted(hole), QColor(0x44, 0x4c, 0x5c));
   return pix;
 }
 

@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTranslator>
 
 #include "app/brevanta.h"
+#include "app/window/italian.h"
 #include "app/window/tmain.h"
 #include "base/run_error.h"
 
@@ -18,11 +16,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QStringLiteral(CREAVELT_VERSION));
   // The window is Italian whatever the desktop's language: so are the toolkit's own buttons
   // and dialogs (file chooser, Sì/No), where Qt's translations are installed.
-  QTranslator qtItalian;
-  if (qtItalian.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtItalian);
-  }
+  creavelt::useItalianToolkitTexts(app);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Creazione File VELT"));

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QIcon>
+#include <QTabBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +40,19 @@ const QString kCaption = QStringLiteral("Creazione File VELT");
 const QString kUnknownDate = QStringLiteral("?\?/?\?/?\?\?\?");
 // The register lists' entries before any export type with registers was shown.
 const QStringList kRegisters = {QString(), QStringLiteral("1"), QStringLiteral("2")};
+
+// A message box wraps its text only where a line may break: a long path gets a break
+// opportunity (an invisible zero-width space) after each separator, so it wraps between
+// folders and never inside a name.
+QString wrappableAtSeparators(const QString& text) {
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const QChar c : text) {
+    out += c;
+    if (c == u'/' || c == u'\\') out += QChar(0x200B);
+  }
+  return out;
+}
 
 template <typename W>
 W* named(W* widget, const char* name) {
@@ -73,6 +88,7 @@ TMain::TMain(Brevanta& brevanta, QDate today, QWidget* parent)
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
   };
   buildFrame();
+  fitToContents();
   sink_ = std::make_unique<WindowSink>(
       StatusPanel0, Gauge, LabelDallaData, LabelAllaData, WrittenLabel,
       [this](MessageKind kind, const QString& text, const QString& detail) { showMessage(kind, text, detail); },
@@ -100,7 +116,7 @@ void TMain::showMessage(MessageKind kind, const QString& text, const QString& de
   box.setIcon(kind == MessageKind::Error     ? QMessageBox::Critical
               : kind == MessageKind::Warning ? QMessageBox::Warning
                                              : QMessageBox::Information);
-  box.setText(text);
+  box.setText(wrappableAtSeparators(text));
   if (!detail.isEmpty()) box.setDetailedText(detail);
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
@@ -121,15 +137,36 @@ void TMain::buildFrame() {
   TabSheet5 = named(buildAttivita(), "TabSheet5");
   TabSheet7 = named(buildBanche(), "TabSheet7");
   TabSheetArchivi = named(buildArchivi(), "TabSheetArchivi");
-  PageControl1->addTab(TabSheet1, QStringLiteral("Selezione"));
-  PageControl1->addTab(TabSheet3, QStringLiteral(" Configurazione"));
-  PageControl1->addTab(TabSheet2, QStringLiteral("Posta Elettronica"));
-  PageControl1->addTab(TabSheet4, QStringLiteral("Raccordo Codici Iva"));
-  PageControl1->addTab(TabSheet5, QStringLiteral("Raccordo Attività"));
-  PageControl1->addTab(TabSheet7, QStringLiteral("Raccordo Banche/Contabilità"));
-  PageControl1->addTab(TabSheetArchivi, QStringLiteral("Archivi"));
+  // Short captions, so every tab shows at once and is reached with the mouse; the page's full
+  // name is the tab's tooltip.
+  const std::tuple<QWidget*, const char*, const char*> pages[] = {
+      {TabSheet1, "Selezione", "Selezione"},
+      {TabSheet3, "Configurazione", " Configurazione"},
+      {TabSheet2, "Posta", "Posta Elettronica"},
+      {TabSheet4, "Codici Iva", "Raccordo Codici Iva"},
+      {TabSheet5, "Attività", "Raccordo Attività"},
+      {TabSheet7, "Banche", "Raccordo Banche/Contabilità"},
+      {TabSheetArchivi, "Archivi", "Archivi delle origini dati"},
+  };
+  for (const auto& [page, caption, full] : pages) {
+    const int index = PageControl1->addTab(page, QString::fromUtf8(caption));
+    PageControl1->setTabToolTip(index, QString::fromUtf8(full).trimmed());
+  }
+  PageControl1->setElideMode(Qt::ElideNone);
   root->addWidget(PageControl1, 1);
   root->addWidget(buildBottomPanel());
+}
+
+void TMain::fitToContents() {
+  // The window keeps its classic size unless its captions and pages need more (larger fonts,
+  // a higher DPI): then it grows to show every tab and control whole.
+  QSize needed = minimumSizeHint();
+  for (int i = 0; i < PageControl1->count(); ++i) {
+    needed = needed.expandedTo(PageControl1->widget(i)->minimumSizeHint() + QSize(8, 0));
+  }
+  // Called while every tab is still visible: the strip's hint is all the captions side by side.
+  needed.setWidth(std::max(needed.width(), PageControl1->tabBar()->sizeHint().width() + 16));
+  setFixedSize(QSize(596, 413).expandedTo(needed));
 }
 
 QWidget* TMain::buildBottomPanel() {
@@ -319,8 +356,11 @@ QWidget* TMain::buildSelezione() {
   auto* lastRow = new QHBoxLayout;
   lastRow->addStretch(1);
   SpeedButton1 = named(new QToolButton(page), "SpeedButton1");
+  // Flat, but drawn: a button that shows only under the mouse is never found.
   SpeedButton1->setAutoRaise(true);
-  SpeedButton1->setFixedSize(16, 16);
+  SpeedButton1->setIcon(QIcon(drawSettingsIcon(14)));
+  SpeedButton1->setIconSize(QSize(14, 14));
+  SpeedButton1->setFixedSize(18, 18);
   SpeedButton1->setFocusPolicy(Qt::NoFocus);
   SpeedButton1->setToolTip(QStringLiteral("Impostazioni"));
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });

@@ -87,6 +87,7 @@ class TMain : public QWidget {
   void FormCreate();
   void BancheNewRecord(QSqlRecord& record);
   void buildFrame();
+  void fitToContents();
   QWidget* buildSelezione();
   QWidget* buildConfigurazione();
   QWidget* buildPosta();

@@ -45,15 +45,15 @@ class KindDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
     auto* list = new QComboBox(parent);
-    list->addItems(AliasModel::kinds());
+    for (const QString& kind : AliasModel::kinds()) list->addItem(AliasModel::kindCaption(kind), kind);
     return list;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     auto* list = static_cast<QComboBox*>(editor);
-    list->setCurrentIndex(std::max(0, list->findText(index.data(Qt::EditRole).toString())));
+    list->setCurrentIndex(std::max(0, list->findData(index.data(Qt::EditRole).toString())));
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    model->setData(index, static_cast<QComboBox*>(editor)->currentData());
   }
 };
 
@@ -252,6 +252,7 @@ QWidget* TMain::buildAttivita() {
   g->addWidget(box, 0, 0);
   g->setRowStretch(0, 1);
   auto* salva = saveButton("Button6", page, g, 1, 1);
+  g->setRowStretch(1, 0);  // the grid takes the page's height, the button only its own
   connect(salva, &QPushButton::clicked, this, [this] { Button6Click(); });
   return page;
 }
@@ -296,8 +297,10 @@ QWidget* TMain::buildArchivi() {
   GridAlias = named(makeGrid(Alias, page), "DBGridAlias");
   GridAlias->setItemDelegateForColumn(Alias->fieldIndex(QStringLiteral("Tipo")), new KindDelegate(GridAlias));
   GridAlias->setColumnWidth(Alias->fieldIndex(QStringLiteral("Nome")), 90);
-  GridAlias->setColumnWidth(Alias->fieldIndex(QStringLiteral("Tipo")), 65);
-  GridAlias->setColumnWidth(Alias->fieldIndex(QStringLiteral("Percorso")), 250);
+  // As wide as its longest kind in the page's font, whatever the DPI.
+  GridAlias->horizontalHeader()->setSectionResizeMode(Alias->fieldIndex(QStringLiteral("Tipo")),
+                                                      QHeaderView::ResizeToContents);
+  GridAlias->setColumnWidth(Alias->fieldIndex(QStringLiteral("Percorso")), 230);
   g->addWidget(GridAlias, 0, 0, 1, 3);
   g->setRowStretch(0, 1);
 

@@ -154,6 +154,16 @@ QString odbcConnectionString(const QString& stringaSql) {
   if (text.isEmpty()) {
     throw RunError(QStringLiteral("Stringa di connessione Sql vuota: indicarla nelle impostazioni."));
   }
+  if (!text.contains(u'=')) {
+    // Typically the workbook or XML file of an earlier EXCEL, Excel 2.0, Windent XML, DARVET or
+    // BUFFETTI XLS run, which the dispatcher keeps in the same setting.
+    throw RunError(QStringLiteral("L'impostazione StringaSQL (pagina Configurazione, \"Stringa connessione Sql\") "
+                                  "contiene \"%1\", che non è una stringa di connessione: indicarvi la stringa di "
+                                  "connessione al server SQL, per esempio Provider=SQLOLEDB;Data Source=server;"
+                                  "Initial Catalog=archivio. La stessa impostazione conserva il file scelto per "
+                                  "EXCEL, Excel 2.0, Windent XML, DARVET e BUFFETTI XLS.")
+                       .arg(text));
+  }
   const Pairs pairs = splitPairs(text);
   const auto provider = valueOf(pairs, {"provider"});
   // Without a Provider the string is ODBC's (ADO itself would hand it to the ODBC bridge).
@@ -180,7 +190,8 @@ QSqlDatabase connectSqlServer(const QString& connectionName, const QString& stri
   if (!db.isValid()) db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
   // A server that does not answer must not hold the run for the driver's default wait.
   db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
-  return connectOdbc(connectionName, odbc);
+  return connectOdbc(connectionName, odbc, {}, {},
+                     QStringLiteral("l'impostazione StringaSQL (pagina Configurazione, \"Stringa connessione Sql\")"));
 }
 
 }  // namespace creavelt

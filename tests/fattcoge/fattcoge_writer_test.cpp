@@ -58,6 +58,27 @@ TEST(FattcogeWriter, CentsRoundHalvesAwayFromZero) {
   EXPECT_EQ(r.substr(140, 21), "00000000 10 00000001 ");
 }
 
+TEST(FattcogeWriter, WhatDoesNotFitIsSaidInWords) {
+  const auto why = [](auto change) -> std::string {
+    JournalDocument d = sample();
+    change(d);
+    try {
+      (void)FattcogeWriter::record(d);
+    } catch (const FieldOverflow& e) {
+      return e.describe().toStdString();
+    }
+    return "accepted";
+  };
+  EXPECT_EQ(why([](JournalDocument& d) { d.vatGroups.assign(6, {"22", eur(1), eur(0)}); }),
+            "6 gruppi Iva, il tracciato ne ammette al massimo 5");
+  EXPECT_EQ(why([](JournalDocument& d) { d.counterEntries.assign(7, {"4100010", "22", eur(1)}); }),
+            "7 contropartite, il tracciato ne ammette al massimo 5");
+  EXPECT_EQ(why([](JournalDocument& d) { d.vatGroups[0].taxable = eur(-1000); }),
+            "imponibile negativo (-10,00): il tracciato non ammette valori negativi");
+  EXPECT_EQ(why([](JournalDocument& d) { d.documentTotal = eur(100000000); }),
+            "totale documento \"100000000\" più lungo di 8 caratteri");
+}
+
 TEST(FattcogeWriter, DocumentsThatDoNotFitAreRefused) {
   auto refuses = [](auto change) {
     JournalDocument d = sample();

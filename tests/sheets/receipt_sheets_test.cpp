@@ -48,7 +48,7 @@ TEST(Excel2, RatesCodesAndWarningsWithOrdinaryAccounts) {
 
   EXPECT_EQ(ws.run(Excel2), std::nullopt);
   EXPECT_EQ(ws.finalStatus, s("Procedura Terminata con warning."));
-  EXPECT_TRUE(ws.sink.messages.contains(s("warning: Procedura completata con Warning. Vedi il file ERRORI.TXT")))
+  EXPECT_TRUE(!ws.sink.messages.filter(s("warning: Procedura completata con Warning. Vedi il file ERRORI.TXT nella cartella ")).isEmpty())
       << ws.sink.messages.join(u'\n').toStdString();
   EXPECT_EQ(ws.sink.labelFrom, s("05/03/2015"));
   EXPECT_EQ(ws.sink.labelTo, s("08/03/2015"));
@@ -141,7 +141,7 @@ TEST(SheetOutcome, OneBadDateAndThreeWarningsLeaveOnlyTheLog) {
 
   EXPECT_TRUE(ws.run(Ortelva).has_value());
   EXPECT_EQ(ws.finalStatus, s("Procedura completata con errori."));
-  EXPECT_TRUE(ws.sink.messages.contains(s("error: Riscontrati errori nei dati. Vedi il file ERRORI.TXT")))
+  EXPECT_TRUE(!ws.sink.messages.filter(s("error: Riscontrati errori nei dati. Vedi il file ERRORI.TXT nella cartella ")).isEmpty())
       << ws.sink.messages.join(u'\n').toStdString();
   EXPECT_EQ(ws.outputFiles(), QStringList{s("ERRORI.TXT")});
   const std::vector<std::string> log = {

@@ -44,6 +44,19 @@ TEST(OdbcConnectionString, TranslatesOleDbStringsOfSqlServerProviders) {
   }
 }
 
+// An earlier spreadsheet run leaves its workbook in StringaSQL: the message says which
+// setting holds what, before any driver is asked.
+TEST(OdbcConnectionString, AFilePathIsNamedAsNotAConnectionString) {
+  try {
+    odbcConnectionString(QStringLiteral("/home/studio/vendite marzo.xlsx"));
+    ADD_FAILURE() << "accepted a file path";
+  } catch (const RunError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("L'impostazione StringaSQL"))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("\"/home/studio/vendite marzo.xlsx\", che non è una stringa di connessione")))
+        << e.message().toStdString();
+  }
+}
+
 TEST(OdbcConnectionString, RefusesWhatCannotReachSqlServer) {
   const char* cases[] = {
       "",

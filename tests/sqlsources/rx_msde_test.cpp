@@ -106,7 +106,10 @@ TEST(SqlServerConnection, AWrongStringOrAServerThatDoesNotAnswerGivesTheDriversM
       }
       const auto error = ws.run(converter, monthSelection(3, 2015));
       ASSERT_TRUE(error) << c.stringaSql.toStdString();
-      EXPECT_TRUE(error->startsWith("Connessione alla base dati non riuscita: ")) << error->toStdString();
+      EXPECT_TRUE(error->startsWith("Connessione alla base dati non riuscita: la stringa di connessione è "
+                                    "l'impostazione StringaSQL (pagina Configurazione, \"Stringa connessione Sql\").\n"
+                                    "Messaggio del driver: "))
+          << error->toStdString();
       EXPECT_TRUE(error->contains(c.driverSays, Qt::CaseInsensitive)) << error->toStdString();
       EXPECT_FALSE(error->contains("pw;") || error->contains("Password")) << error->toStdString();
       EXPECT_FALSE(outputExists(ws, "FT.DAT"));

@@ -37,11 +37,15 @@ TEST_F(WindowTest, StartsWithFrameTextsAndOnlyTheSelectionTab) {
   EXPECT_FALSE(child<QLabel>("Image1")->pixmap().isNull());
 
   auto* tabs = child<QTabWidget>("PageControl1");
-  const QStringList captions = {"Selezione", " Configurazione", "Posta Elettronica", "Raccordo Codici Iva",
-                                "Raccordo Attività", "Raccordo Banche/Contabilità", "Archivi"};
+  // Short captions that fit the strip; the pages' full names are their tooltips.
+  const QStringList captions = {"Selezione", "Configurazione", "Posta", "Codici Iva", "Attività", "Banche", "Archivi"};
+  const QStringList names = {"Selezione",          "Configurazione",    "Posta Elettronica",
+                             "Raccordo Codici Iva", "Raccordo Attività", "Raccordo Banche/Contabilità",
+                             "Archivi delle origini dati"};
   ASSERT_EQ(tabs->count(), captions.size());
   for (int i = 0; i < tabs->count(); ++i) {
     EXPECT_EQ(tabs->tabText(i), captions[i]);
+    EXPECT_EQ(tabs->tabToolTip(i), names[i]);
     EXPECT_EQ(tabs->isTabVisible(i), i == 0) << i;
   }
   EXPECT_EQ(tabs->currentIndex(), 0);

@@ -104,7 +104,7 @@ class BuffettiSheet {
     const FiscalAndVat codes = readFiscalAndVat(book.text(row, kFiscalCode), book.text(row, kVatNumber));
     const SheetDate date = checkSheetDate(book.text(row, kDate));
     if (!date.valid()) {
-      log.error(kPrefix + number + QStringLiteral(": Data non valida"));
+      log.error(logSubject(kPrefix, number, row) + QStringLiteral(": Data non valida"));
     } else {
       ctx_.setStatus(QStringLiteral("Elaborazione data ") + date.text);
     }

@@ -120,7 +120,7 @@ class ReceiptSheet {
     const QString docRef = QStringLiteral("%1%2 (riga %3)").arg(prefix, logNumber, QString::number(row));
 
     if (!date.valid()) {
-      log.error(prefix + logNumber + QStringLiteral(": Data non valida"));
+      log.error(logSubject(prefix, logNumber, row) + QStringLiteral(": Data non valida"));
     } else {
       ctx_.setStatus(kProcessing + date.text);
     }
@@ -137,7 +137,7 @@ class ReceiptSheet {
     doc.documentTotal = layout_.totalColumn ? readAmount(book, row, layout_.totalColumn, layout_.amounts)
                                             : doc.taxableTotal + doc.taxTotal;
     doc.activity = activity(book, row);
-    fillCustomer(doc.customer, log, book, row, prefix + logNumber);
+    fillCustomer(doc.customer, log, book, row, logSubject(prefix, logNumber, row));
     if (ctx_.selection().contabilitaOrdinaria) fillCounterEntries(run, doc);
 
     // A row in error is still read through (its cells may hold more errors), but the

@@ -1,5 +1,7 @@
 #include "sources/files/sheets/sheet_outcome.h"
 
+#include <QDir>
+
 #include "app/run_context.h"
 #include "base/run_error.h"
 #include "base/text.h"
@@ -9,6 +11,16 @@ namespace creavelt {
 
 namespace {
 const QString kLogName = QStringLiteral("ERRORI.TXT");
+}
+
+QString logSubject(const QString& prefix, const QString& number, int row) {
+  if (!number.trimmed().isEmpty()) return prefix + number;
+  return QStringLiteral("%1? (riga %2)").arg(prefix).arg(row);
+}
+
+// The folder the user has to open, as the file manager shows it.
+QString logFolder(RunContext& ctx) {
+  return QDir::toNativeSeparators(QString::fromStdU16String(ctx.output().folder().u16string()));
 }
 
 SheetLog::SheetLog(RunContext& ctx) : ctx_(ctx) {
@@ -47,7 +59,7 @@ void SheetLog::finish(SalesRun& run) {
     output.commit();
     const QString status = QStringLiteral("Procedura completata con errori.");
     ctx_.setStatus(status);
-    ctx_.error(QStringLiteral("Riscontrati errori nei dati. Vedi il file ERRORI.TXT"));
+    ctx_.error(QStringLiteral("Riscontrati errori nei dati. Vedi il file ERRORI.TXT nella cartella %1").arg(logFolder(ctx_)));
     throw RunError::alreadyReported(status);
   }
 
@@ -59,7 +71,8 @@ void SheetLog::finish(SalesRun& run) {
   }
 
   run.finish(QStringLiteral("Procedura Terminata con warning."));
-  ctx_.warning(QStringLiteral("Procedura completata con Warning. Vedi il file ERRORI.TXT"));
+  ctx_.warning(
+      QStringLiteral("Procedura completata con Warning. Vedi il file ERRORI.TXT nella cartella %1").arg(logFolder(ctx_)));
 }
 
 }  // namespace creavelt

@@ -12,6 +12,10 @@ class SalesRun;
 // The error log ERRORI.TXT of the workbook converters and its two counters. The file is
 // staged with the run's other outputs, so a run always replaces the previous log; lines are
 // CP1252 with CR LF, in row order.
+// How a line of ERRORI.TXT names the document of a row: "Ricevuta n. 12"; a row whose number
+// cell is empty is named by its place instead: "Ricevuta n. ? (riga 7)".
+QString logSubject(const QString& prefix, const QString& number, int row);
+
 class SheetLog {
  public:
   explicit SheetLog(RunContext& ctx);
