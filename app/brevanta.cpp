@@ -41,14 +41,20 @@ Brevanta::Brevanta(const QString& dataDir)
     : dataDir_(QDir(dataDir).absolutePath()),
       connection_(QStringLiteral("Brevanta-%1").arg(connectionCounter++)),
       secrets_(dataDir_) {
-  if (!QDir().mkpath(dataDir_)) {
+  // Settings, aliases and mail addresses are the user's own: the folder and the database
+  // are made readable by their owner only. Existing ones are left as the user set them.
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  const bool folderMade = QDir(dataDir_).exists() ||
+                          (QDir().mkpath(QFileInfo(dataDir_).absolutePath()) &&
+                           QDir().mkdir(dataDir_, ownerOnly | QFileDevice::ExeOwner));
+  if (!folderMade) {
     throw RunError(QStringLiteral("Impossibile creare la cartella dei dati %1.").arg(dataDir_));
   }
   const QString file = filePath();
   const bool isNew = !QFileInfo::exists(file);
   if (isNew) {
     QFile probe(file);
-    if (!probe.open(QIODevice::WriteOnly)) {
+    if (!probe.open(QIODevice::WriteOnly, ownerOnly)) {
       throw RunError(QStringLiteral("Impossibile scrivere nella cartella dei dati %1: %2")
                          .arg(dataDir_, probe.errorString()));
     }

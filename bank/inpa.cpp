@@ -48,10 +48,7 @@ std::string bankEntryRecord(const QString& date, bool credit, const QString& des
 }
 
 InpaWriter::InpaWriter(OutputBatch& batch) {
-  const std::filesystem::path path = batch.stage(QStringLiteral("INPA"));
-  path_ = QString::fromStdString(path.string());
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  if (!out_) throw RunError(QStringLiteral("Impossibile creare il file INPA in %1").arg(path_));
+  out_ = batch.open(QStringLiteral("INPA"), StagedRole::Journal);
 }
 
 InpaWriter::~InpaWriter() = default;
@@ -60,15 +57,10 @@ void InpaWriter::write(const BancheRow& row, EntryRole role, const QString& date
                        const QString& description, Money amount) {
   const EntryAccounts acc = entryAccounts(row, role, credit);
   const std::string bytes = bankEntryRecord(date, credit, description, amount, acc.first, acc.second);
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out_->write(bytes);
   ++records_;
 }
 
-void InpaWriter::close() {
-  out_.flush();
-  const bool ok = static_cast<bool>(out_);
-  out_.close();
-  if (!ok) throw RunError(QStringLiteral("Errore di scrittura del file INPA (%1)").arg(path_));
-}
+void InpaWriter::close() { out_.reset(); }
 
 }  // namespace creavelt

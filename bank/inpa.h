@@ -1,6 +1,6 @@
 #pragma once
 
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include <QString>
@@ -10,6 +10,7 @@
 namespace creavelt {
 
 class OutputBatch;
+class OutputFile;
 struct BancheRow;
 
 // What a record stands for; it chooses which accounts of the Banche row go where.
@@ -40,7 +41,8 @@ std::string bankEntryRecord(const QString& date, bool credit, const QString& des
                             const QString& firstAccount, const QString& secondAccount);
 
 // The INPA file of a run: staged in the run's output batch (so a run that stops leaves no
-// INPA behind) and written with ordinary buffering.
+// INPA behind) and written through the batch's buffer, which the batch writes out when it
+// commits.
 class InpaWriter {
  public:
   explicit InpaWriter(OutputBatch& batch);
@@ -51,13 +53,12 @@ class InpaWriter {
   // Appends one record; throws FieldOverflow as bankEntryRecord does (nothing is written).
   void write(const BancheRow& row, EntryRole role, const QString& date, bool credit, const QString& description,
              Money amount);
-  // Flushes and closes; throws RunError when the file could not be written.
+  // Done with the file; the batch writes it out and closes it when it commits.
   void close();
   int records() const { return records_; }
 
  private:
-  std::ofstream out_;
-  QString path_;
+  std::shared_ptr<OutputFile> out_;
   int records_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "base/record.h"
 
+#include <algorithm>
+
 #include "base/number.h"
 #include "base/text.h"
 
@@ -23,7 +25,19 @@ QString FieldOverflow::describe() const {
 }
 
 Record& Record::text(QStringView value, int width) {
-  bytes_ += fixedText(value, width);
+  // Names, addresses and codes are nearly always ASCII: then the first `width` characters
+  // are the field's bytes, appended in place; anything else goes through the encoder.
+  const std::size_t n = static_cast<std::size_t>(width < 0 ? 0 : width);
+  const qsizetype take = std::min(value.size(), static_cast<qsizetype>(n));
+  for (qsizetype i = 0; i < take; ++i) {
+    if (value[i].unicode() >= 0x80) {
+      bytes_ += fixedText(value, width);
+      return *this;
+    }
+  }
+  const std::size_t start = bytes_.size();
+  bytes_.resize(start + n, ' ');
+  for (qsizetype i = 0; i < take; ++i) bytes_[start + static_cast<std::size_t>(i)] = static_cast<char>(value[i].unicode());
   return *this;
 }
 

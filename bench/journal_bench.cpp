@@ -2,7 +2,9 @@
 // Riepilogo), each against a plain buffered write of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -81,19 +83,50 @@ void BM_PlainBufferedWrite(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
+// The writer against a plain buffered write of the very bytes it produced, timed in turns
+// in the same iterations so both see the same machine. "ratio" is writer / plain in wall
+// time (the figure on a quiet machine), "cpu_ratio" the same in processor time (the figure
+// that holds when the disk or other processes make the wall time noisy).
 void BM_JournalWriter(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<JournalDocument> docs;
   for (int i = 0; i < n; ++i) docs.push_back(makeDocument(i));
+  const std::vector<std::string> bytes = documentBytes(n);
   const std::filesystem::path path = tempFile("creavelt_bench_writer.dat");
+  const std::filesystem::path plainPath = tempFile("creavelt_bench_plain_turn.dat");
+  std::vector<char> buffer(1 << 16);
+  double writerSeconds = 0;
+  double plainSeconds = 0;
+  double writerCpu = 0;
+  double plainCpu = 0;
   for (auto _ : state) {
+    const std::clock_t c0 = std::clock();
+    auto t0 = std::chrono::steady_clock::now();
     JournalWriter w;
     w.Open(path, {}, QDate(2015, 4, 1), QStringLiteral("A"), QString());
     for (const JournalDocument& d : docs) w.WriteDocument(d);
     w.Close();
+    auto t1 = std::chrono::steady_clock::now();
+    const std::clock_t c1 = std::clock();
+    std::FILE* f = std::fopen(plainPath.c_str(), "wb");
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    for (const std::string& b : bytes) std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+    auto t2 = std::chrono::steady_clock::now();
+    const std::clock_t c2 = std::clock();
+    writerCpu += static_cast<double>(c1 - c0);
+    plainCpu += static_cast<double>(c2 - c1);
+    const double writer = std::chrono::duration<double>(t1 - t0).count();
+    writerSeconds += writer;
+    plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(writer);
   }
+  state.counters["plain_ms"] = benchmark::Counter(plainSeconds * 1000 / static_cast<double>(state.iterations()));
+  state.counters["ratio"] = benchmark::Counter(plainSeconds > 0 ? writerSeconds / plainSeconds : 0);
+  state.counters["cpu_ratio"] = benchmark::Counter(plainCpu > 0 ? writerCpu / plainCpu : 0);
   state.SetItemsProcessed(state.iterations() * n);
   std::filesystem::remove(path);
+  std::filesystem::remove(plainPath);
 }
 
 // The converter's side of the pipeline for n documents: map each line's rate, stage it,
@@ -146,7 +179,7 @@ void BM_SalesPipeline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainBufferedWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JournalWriter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalWriter)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesPipeline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

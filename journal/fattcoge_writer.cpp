@@ -1,6 +1,7 @@
 #include "journal/fattcoge_writer.h"
 
 #include "app/run_context.h"
+#include "base/output_batch.h"
 #include "base/dates.h"
 #include "base/number.h"
 #include "base/record.h"
@@ -39,9 +40,7 @@ QString upper(const QString& text) { return text.trimmed().toUpper(); }
 FattcogeWriter::~FattcogeWriter() { Close(); }
 
 void FattcogeWriter::Open(RunContext& ctx) {
-  const auto path = ctx.output().stage(QString::fromLatin1(kFileName));
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  if (!out_) throw RunError(QStringLiteral("Impossibile creare il file %1.").arg(QString::fromLatin1(kFileName)));
+  out_ = ctx.output().open(QString::fromLatin1(kFileName), StagedRole::Journal);
 }
 
 std::string FattcogeWriter::record(const JournalDocument& doc) {
@@ -94,12 +93,11 @@ void FattcogeWriter::WriteDocument(const JournalDocument& doc) {
                                             .arg(e.describe(), QString::fromLatin1(kFileName)));
   }
   bytes += "\r\n";
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out_) throw RunError(QStringLiteral("Errore di scrittura del file %1.").arg(QString::fromLatin1(kFileName)));
+  out_->write(bytes);
 }
 
 void FattcogeWriter::Close() {
-  if (out_.is_open()) out_.close();
+  out_.reset();
 }
 
 }  // namespace creavelt

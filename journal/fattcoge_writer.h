@@ -1,12 +1,13 @@
 #pragma once
 
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "journal/journal_document.h"
 
 namespace creavelt {
 
+class OutputFile;
 class RunContext;
 
 // Writes FATTCOGE.TXT, the one-record-per-document journal layout: 335 characters and CR LF
@@ -30,13 +31,13 @@ class FattcogeWriter {
   void Open(RunContext& ctx);
   void WriteDocument(const JournalDocument& doc);
   void Close();
-  bool isOpen() const { return out_.is_open(); }
+  bool isOpen() const { return out_ != nullptr; }
 
   // The record without CR LF.
   static std::string record(const JournalDocument& doc);
 
  private:
-  std::ofstream out_;
+  std::shared_ptr<OutputFile> out_;  // staged; the batch writes it out when it commits
 };
 
 }  // namespace creavelt

@@ -4,6 +4,7 @@
 
 #include "app/config.h"
 #include "app/run_context.h"
+#include "base/output_batch.h"
 #include "base/dates.h"
 #include "base/number.h"
 #include "base/record.h"
@@ -125,9 +126,7 @@ HeaderShape shapeOf(HeaderVariant v) {
 
 }  // namespace
 
-JournalWriter::~JournalWriter() {
-  if (out_.is_open()) out_.close();
-}
+JournalWriter::~JournalWriter() = default;
 
 std::string JournalWriter::headerRecord(const HeaderOptions& header, const QDate& today, const QString& protocollo) {
   const HeaderShape shape = shapeOf(header.variant);
@@ -252,27 +251,26 @@ std::string JournalWriter::counterRecord(const JournalDocument& doc) {
 }
 
 void JournalWriter::Open(RunContext& ctx, const HeaderOptions& header) {
-  const std::filesystem::path file = ctx.output().stage(QStringLiteral("FT.DAT"));
+  std::shared_ptr<OutputFile> file = ctx.output().open(QStringLiteral("FT.DAT"), StagedRole::Journal);
   // The withholding account and code are settings; a converter may leave them to us.
   HeaderOptions h = header;
   if (h.withholdingAccount.isEmpty()) h.withholdingAccount = ctx.config().text(u"ContoRitenuta");
   if (h.withholdingCode.isEmpty()) h.withholdingCode = ctx.config().text(u"CodiceIvaRitenuta");
-  Open(file, h, ctx.today(), ctx.config().text(u"Protocollo"), h.withholdingCode);
+  start(std::move(file), false, h, ctx.today(), ctx.config().text(u"Protocollo"), h.withholdingCode);
 }
 
 void JournalWriter::Open(const std::filesystem::path& file, const HeaderOptions& header, const QDate& today,
                          const QString& protocollo, const QString& withholdingCode) {
-  if (out_.is_open()) out_.close();
-  path_ = file;
+  start(std::make_shared<OutputFile>(file, QString::fromStdU16String(file.u16string())), true, header, today,
+        protocollo, withholdingCode);
+}
+
+void JournalWriter::start(std::shared_ptr<OutputFile> file, bool owned, const HeaderOptions& header,
+                          const QDate& today, const QString& protocollo, const QString& withholdingCode) {
+  out_ = std::move(file);
+  ownsFile_ = owned;
   withholdingCode_ = withholdingCode;
   documents_ = 0;
-  // Records are small; a large buffer keeps the file system calls few.
-  buffer_.assign(1 << 16, '\0');
-  out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  out_.open(file, std::ios::binary | std::ios::trunc);
-  if (!out_) {
-    throw RunError(QStringLiteral("Impossibile creare il file %1.").arg(QString::fromStdU16String(file.u16string())));
-  }
   try {
     write(headerRecord(header, today, protocollo));
   } catch (const FieldOverflow& e) {
@@ -296,28 +294,22 @@ void JournalWriter::WriteDocument(const JournalDocument& doc) {
   } catch (const DocumentProblem& e) {
     throw DocumentRejected(documentLabel(doc) + QStringLiteral(": ") + e.why() + QStringLiteral("."));
   }
-  write(std::move(document));
-  write(std::move(customer));
-  if (doc.writeCounterRecord) write(std::move(counter));
+  write(document);
+  write(customer);
+  if (doc.writeCounterRecord) write(counter);
   ++documents_;
 }
 
-void JournalWriter::write(std::string record) {
-  record += "\r\n";  // the builders leave room for it
-  out_.write(record.data(), static_cast<std::streamsize>(record.size()));
-  if (!out_) {
-    throw RunError(QStringLiteral("Errore di scrittura del file %1.").arg(QString::fromStdU16String(path_.u16string())));
-  }
+void JournalWriter::write(const std::string& record) {
+  out_->write(record);
+  out_->write("\r\n");
 }
 
 void JournalWriter::Close() {
-  if (!out_.is_open()) return;
-  out_.flush();
-  const bool ok = static_cast<bool>(out_);
-  out_.close();
-  if (!ok || out_.fail()) {
-    throw RunError(QStringLiteral("Errore di scrittura del file %1.").arg(QString::fromStdU16String(path_.u16string())));
-  }
+  if (!out_) return;
+  std::shared_ptr<OutputFile> file = std::move(out_);
+  out_.reset();
+  if (ownsFile_) file->finish();
 }
 
 }  // namespace creavelt

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include <QDate>
 #include <QString>
@@ -13,6 +12,7 @@
 
 namespace creavelt {
 
+class OutputFile;
 class RunContext;
 
 // The five header records of FT.DAT.
@@ -35,7 +35,8 @@ class DocumentRejected : public RunError {
 
 // Writes FT.DAT: one header record, then per document its document record, customer record
 // and counter-entry record (when asked). CP1252, CR LF after each record. The file is
-// staged in the run's output batch and gets its final name only when the run succeeds.
+// staged in the run's output batch, written through the batch's buffer, and gets its final
+// name only when the run succeeds.
 class JournalWriter {
  public:
   JournalWriter() = default;
@@ -47,12 +48,13 @@ class JournalWriter {
   // `withholdingCode` is the code of the withholding group of documents that carry one.
   void Open(const std::filesystem::path& file, const HeaderOptions& header, const QDate& today,
             const QString& protocollo, const QString& withholdingCode);
-  bool isOpen() const { return out_.is_open(); }
+  bool isOpen() const { return out_ != nullptr; }
   // Writes the document's records. A document that does not fit the layout (more than 5
   // VAT groups with the withholding group, more than 10 counter entries, a field wider
   // than its place) throws DocumentRejected naming the document; nothing of it is written.
   void WriteDocument(const JournalDocument& doc);
-  // Flushes and closes the file (still staged).
+  // Done with the file: a staged one is written out and closed when the batch commits, one
+  // on a path of the caller's is written out and closed now.
   void Close();
 
   int documentsWritten() const { return documents_; }
@@ -64,10 +66,11 @@ class JournalWriter {
   static std::string counterRecord(const JournalDocument& doc);
 
  private:
-  void write(std::string record);
-  std::ofstream out_;
-  std::filesystem::path path_;
-  std::vector<char> buffer_;
+  void start(std::shared_ptr<OutputFile> file, bool owned, const HeaderOptions& header, const QDate& today,
+             const QString& protocollo, const QString& withholdingCode);
+  void write(const std::string& record);
+  std::shared_ptr<OutputFile> out_;
+  bool ownsFile_ = false;
   QString withholdingCode_;
   int documents_ = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,6 +120,26 @@ TEST(Brevanta, DataFolderThatCannotBeCreatedIsAClearError) {
   const QString blocker = QDir(dir.path()).filePath("file");
   QFile(blocker).open(QIODevice::WriteOnly);
   EXPECT_THROW(Brevanta b(blocker + "/dati"), RunError);
+}
+
+TEST(Brevanta, DataFolderAndDatabaseAreTheOwnersOnly) {
+  QTemporaryDir dir;
+  const QString data = dir.filePath(QStringLiteral("nuova/dati"));
+  {
+    Brevanta b(data);
+    b.config().set(u"Utente", QStringLiteral("Rossi S.r.l."));  // the WAL files exist now
+  }
+  namespace fs = std::filesystem;
+  const auto perms = [](const QString& p) { return fs::status(p.toStdString()).permissions(); };
+  EXPECT_EQ(perms(data), fs::perms::owner_all);
+  const QString db = QDir(data).filePath(QStringLiteral("brevanta.sqlite"));
+  EXPECT_EQ(perms(db), fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* extra : {"-wal", "-shm"}) {
+    if (QFile::exists(db + QString::fromLatin1(extra))) {
+      EXPECT_EQ(perms(db + QString::fromLatin1(extra)) & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+          << extra;
+    }
+  }
 }
 
 TEST(TableCsv, ParsesQuotesLineBreaksAndReportsMalformedLines) {

@@ -24,15 +24,14 @@ QString logFolder(RunContext& ctx) {
 }
 
 SheetLog::SheetLog(RunContext& ctx) : ctx_(ctx) {
-  out_.open(ctx_.output().stage(kLogName), std::ios::binary | std::ios::trunc);
-  if (!out_) throw RunError(QStringLiteral("Impossibile creare il file ERRORI.TXT."));
+  out_ = ctx_.output().open(kLogName);
 }
 
 SheetLog::~SheetLog() = default;
 
 void SheetLog::write(const QString& line) {
-  out_ << toCp1252(line) << "\r\n";
-  if (!out_) throw RunError(QStringLiteral("Errore di scrittura del file ERRORI.TXT."));
+  out_->write(toCp1252(line));
+  out_->write("\r\n");
 }
 
 void SheetLog::error(const QString& line) {
@@ -46,8 +45,7 @@ void SheetLog::warning(const QString& line) {
 }
 
 void SheetLog::finish(SalesRun& run) {
-  out_.close();
-  if (!out_) throw RunError(QStringLiteral("Errore di scrittura del file ERRORI.TXT."));
+  out_.reset();  // written out when the batch commits
   OutputBatch& output = ctx_.output();
 
   if (errors_ > 0) {

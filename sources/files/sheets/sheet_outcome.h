@@ -1,11 +1,12 @@
 #pragma once
 
-#include <fstream>
+#include <memory>
 
 #include <QString>
 
 namespace creavelt {
 
+class OutputFile;
 class RunContext;
 class SalesRun;
 
@@ -39,7 +40,7 @@ class SheetLog {
  private:
   void write(const QString& line);
   RunContext& ctx_;
-  std::ofstream out_;
+  std::shared_ptr<OutputFile> out_;
   int errors_ = 0;
   int warnings_ = 0;
 };
