@@ -22,6 +22,7 @@
 #include "cli/cli_sink.h"
 #include "cli/raw_path.h"
 #include "cli/run_options.h"
+#include "cli/show_command.h"
 
 using namespace creavelt;
 
@@ -53,6 +54,7 @@ const char* kMainHelp =
     "  run TIPO [opzioni]            esegue una conversione come \"Procedi\"\n"
     "  import-settings CARTELLA      importa Config, Raccordo, Attivita e Banche di una\n"
     "                                installazione esistente (tabelle Paradox)\n"
+    "  show FILE [--csv]             mostra FT.DAT, FATTCOGE.TXT o INPA campo per campo\n"
     "\n"
     "  --data CARTELLA   cartella dei dati (predefinita: la cartella dati dell'utente)\n"
     "  --help            questo aiuto; COMANDO --help per l'aiuto di un comando\n"
@@ -218,6 +220,7 @@ int main(int argc, char** argv) {
                      : command == u"types" ? kTypesHelp
                      : command == u"run"   ? kRunHelp
                      : command == u"import-settings" ? kImportSettingsHelp
+                     : command == u"show" ? kShowHelp
                                            : nullptr;
   if (!help) {
     err(QStringLiteral("Comando sconosciuto: %1").arg(command));
@@ -228,6 +231,7 @@ int main(int argc, char** argv) {
     std::fputs(help, stdout);
     return kOk;
   }
+  if (command == u"show") return cmdShow(args);  // reads a file; no settings needed
   if (command == u"types") {
     if (!args.isEmpty()) {
       std::fputs(kTypesHelp, stderr);

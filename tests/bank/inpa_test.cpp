@@ -4,6 +4,7 @@
 
 #include "app/mappings.h"
 #include "bank/inpa.h"
+#include "bank/inpa_reader.h"
 #include "base/output_batch.h"
 #include "base/record.h"
 
@@ -60,6 +61,16 @@ TEST(Inpa, RecordFieldsByRoleAndSign) {
                                           QStringLiteral("BONIFICO DEL 03.04.15 RIF"), c.amount, acc.first, acc.second);
     EXPECT_EQ(r.size(), 150u);
     EXPECT_EQ(r, c.record);
+    // Read back, the record gives the values it was written from.
+    const DecodedRecord back = decodeRecord(inpaLayout(), r);
+    EXPECT_TRUE(back.problem.isEmpty()) << back.problem.toStdString();
+    EXPECT_EQ(back.field("Data")->date, QDate(2015, 4, 3));
+    EXPECT_EQ(back.field("Segno")->written, credit ? "C    " : "F    ");
+    EXPECT_EQ(back.field("Descrizione")->value, "BONIFICO DEL 03.04.15 RIF");
+    EXPECT_EQ(back.field("Descrizione ripetuta")->value, "BONIFICO DEL 03.04.15 RIF");
+    EXPECT_EQ(back.field("Importo")->amount, c.amount.abs());
+    EXPECT_EQ(back.field("Primo conto")->value, acc.first);
+    EXPECT_EQ(back.field("Secondo conto")->value, acc.second);
   }
 }
 

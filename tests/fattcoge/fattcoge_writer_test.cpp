@@ -2,6 +2,7 @@
 
 #include "base/record.h"
 #include "journal/fattcoge_writer.h"
+#include "../journal/read_back.h"
 
 using namespace creavelt;
 
@@ -45,6 +46,7 @@ TEST(FattcogeWriter, RecordFieldsAtTheirPositions) {
   EXPECT_EQ(r.substr(253, 2), " N");
   EXPECT_EQ(r.substr(255, 16), "410001000010000 ");
   for (int k = 1; k < 5; ++k) EXPECT_EQ(r.substr(255 + 16 * k, 16), "000000000000000 ") << k;
+  test::expectFattcogeReadsBack(r, sample());
 }
 
 TEST(FattcogeWriter, CentsRoundHalvesAwayFromZero) {
@@ -56,6 +58,7 @@ TEST(FattcogeWriter, CentsRoundHalvesAwayFromZero) {
   EXPECT_EQ(r.substr(95, 2), "NO");
   EXPECT_EQ(r.substr(245, 8), "00123451");
   EXPECT_EQ(r.substr(140, 21), "00000000 10 00000001 ");
+  test::expectFattcogeReadsBack(r, d);
 }
 
 TEST(FattcogeWriter, WhatDoesNotFitIsSaidInWords) {

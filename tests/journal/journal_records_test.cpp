@@ -9,6 +9,7 @@
 
 #include "base/run_error.h"
 #include "journal/journal_writer.h"
+#include "read_back.h"
 
 using namespace creavelt;
 
@@ -157,6 +158,7 @@ TEST(JournalDocumentRecord, LayoutCases) {
     const std::string got = JournalWriter::documentRecord(c.doc, QStringLiteral("RA"));
     EXPECT_EQ(got.size(), 444u);
     EXPECT_EQ(got, c.expected);
+    test::expectDocumentReadsBack(got, c.doc, QStringLiteral("RA"));
   }
 }
 
@@ -197,6 +199,8 @@ TEST(JournalCustomerRecord, TextFieldsCutPaddedAndEncoded) {
   full.postcode = QStringLiteral("47121");
   full.province = QStringLiteral("FC");
   full.naturalPerson = u'S';
+  test::expectCustomerReadsBack(JournalWriter::customerRecord(full), full);
+  test::expectCustomerReadsBack(JournalWriter::customerRecord(bare), bare);
   EXPECT_EQ(JournalWriter::customerRecord(full),
             "AAAAAA" "Caff\xE8 Rossi di Mario Rossi & F" "01234567890" "RSSMRA80A01H501U" "Via Roma 1" + sp(20) +
                 "Forl\xEC" + sp(20) + "47121" "FC" "S" + sp(23));
@@ -225,7 +229,9 @@ TEST(JournalCounterRecord, EntriesAndCollection) {
             "BBBBBB" "5810001  " "581000123" + sp(9 * 8) + "22" "10" + sp(2 * 8) + "       100,00" "       -50,50" +
                 sp(13 * 8) + sp(13) + sp(20));
 
+  test::expectCounterReadsBack(JournalWriter::counterRecord(d), d);
   d.collection = Collection{QStringLiteral("INC"), QDate(2015, 3, 6)};
+  test::expectCounterReadsBack(JournalWriter::counterRecord(d), d);
   EXPECT_EQ(JournalWriter::counterRecord(d),
             "BBBBBB" "5810001  " "581000123" + sp(9 * 8) + "22" "10" + sp(2 * 8) + "       100,00" "       -50,50" +
                 sp(13 * 8) + "INC" "06/03/2015" + sp(20));
