@@ -200,7 +200,6 @@ TEST(JournalCustomerRecord, TextFieldsCutPaddedAndEncoded) {
   full.province = QStringLiteral("FC");
   full.naturalPerson = u'S';
   test::expectCustomerReadsBack(JournalWriter::customerRecord(full), full);
-  test::expectCustomerReadsBack(JournalWriter::customerRecord(bare), bare);
   EXPECT_EQ(JournalWriter::customerRecord(full),
             "AAAAAA" "Caff\xE8 Rossi di Mario Rossi & F" "01234567890" "RSSMRA80A01H501U" "Via Roma 1" + sp(20) +
                 "Forl\xEC" + sp(20) + "47121" "FC" "S" + sp(23));
@@ -208,6 +207,7 @@ TEST(JournalCustomerRecord, TextFieldsCutPaddedAndEncoded) {
   CustomerData bare;  // empty province and postcode; no natural-person information
   bare.name = QStringLiteral("Bianchi");
   bare.naturalPerson = u' ';
+  test::expectCustomerReadsBack(JournalWriter::customerRecord(bare), bare);
   EXPECT_EQ(JournalWriter::customerRecord(bare),
             "AAAAAA" "Bianchi" + sp(23) + sp(11) + sp(16) + sp(30) + sp(25) + sp(5) + sp(2) + " " + sp(23));
 
