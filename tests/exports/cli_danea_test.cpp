@@ -13,18 +13,9 @@ using namespace creavelt::exports_test;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  QString out;
-  QString err;
-};
+using Result = creavelt::exports_test::CliResult;
 
-Result cli(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(CREAVELT_CLI), args);
-  p.waitForFinished(120000);
-  return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-}
+Result cli(const QStringList& args) { return creavelt::exports_test::runCli(args); }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);

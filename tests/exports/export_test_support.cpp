@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 
 #include "app/config.h"
@@ -81,6 +82,14 @@ std::vector<Office::SummaryRow> Office::summary() const {
 
 void PrintTo(const Office::SummaryRow& row, std::ostream* os) {
   *os << "{" << row.iva.toStdString() << ", " << row.taxable << ", " << row.tax << "}";
+}
+
+CliResult runCli(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(CREAVELT_CLI), args);
+  p.waitForFinished(120000);
+  return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+          QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 }  // namespace creavelt::exports_test

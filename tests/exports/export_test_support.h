@@ -96,4 +96,12 @@ struct FixedLine {
   }
 };
 
+// One run of the built creavelt-cli: its exit status and what it printed.
+struct CliResult {
+  int code = -1;
+  QString out;
+  QString err;
+};
+CliResult runCli(const QStringList& args);
+
 }  // namespace creavelt::exports_test
