@@ -32,9 +32,10 @@ bool looksLikeInpa(std::string_view file) {
   return (first.substr(8, 5) == "C    " || first.substr(8, 5) == "F    ") && first[95] == 'B';
 }
 
-DecodedFile decodeInpa(std::string_view file) {
-  DecodedFile out;
-  out.format = QStringLiteral("INPA");
+void readInpa(std::string_view file, FileHeading& heading, const RecordFn& each) {
+  heading.format = QStringLiteral("INPA");
+  heading.records = (file.size() + kRecordLength - 1) / kRecordLength;
+  int number = 0;
   for (std::size_t at = 0; at < file.size(); at += kRecordLength) {
     const std::string_view bytes = file.substr(at);
     DecodedRecord r;
@@ -42,15 +43,19 @@ DecodedFile decodeInpa(std::string_view file) {
       r = decodeRecord(inpaLayout(), bytes.substr(0, kRecordLength));
     } else {
       r.layout = &inpaLayout();
+      r.length = static_cast<int>(bytes.size());
       r.problem = QStringLiteral("record di %1 byte alla fine del file, il tracciato ne prevede %2")
                       .arg(bytes.size())
                       .arg(kRecordLength);
     }
-    r.number = static_cast<int>(out.records.size()) + 1;
+    r.number = ++number;
     r.offset = static_cast<std::int64_t>(at);
-    out.records.push_back(std::move(r));
+    each(std::move(r));
   }
-  return out;
+}
+
+DecodedFile decodeInpa(std::string_view file) {
+  return collectRecords([&](FileHeading& h, const RecordFn& each) { readInpa(file, h, each); });
 }
 
 }  // namespace creavelt

@@ -14,6 +14,8 @@ const RecordLayout& inpaLayout();
 // letter "B" in its place, and no line end.
 bool looksLikeInpa(std::string_view file);
 
+// Record by record (see RecordFn), or the whole file at once.
+void readInpa(std::string_view file, FileHeading& heading, const RecordFn& each);
 DecodedFile decodeInpa(std::string_view file);
 
 }  // namespace creavelt

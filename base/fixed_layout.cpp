@@ -131,9 +131,22 @@ bool DecodedFile::hasProblems() const {
   return false;
 }
 
+DecodedFile collectRecords(const std::function<void(FileHeading&, const RecordFn&)>& read) {
+  DecodedFile out;
+  FileHeading heading;
+  read(heading, [&](DecodedRecord&& r) {
+    if (out.records.empty()) out.records.reserve(heading.records);
+    out.records.push_back(std::move(r));
+  });
+  out.format = heading.format;
+  out.variant = heading.variant;
+  return out;
+}
+
 DecodedRecord decodeRecord(const RecordLayout& layout, std::string_view bytes) {
   DecodedRecord r;
   r.layout = &layout;
+  r.length = static_cast<int>(bytes.size());
   std::size_t at = 0;
   for (const FieldSpec& spec : layout.fields) {
     DecodedField f;

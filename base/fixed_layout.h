@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,7 @@ struct DecodedField {
 struct DecodedRecord {
   int number = 0;            // counted from 1
   std::int64_t offset = 0;   // of its first byte in the file, counted from 0
+  int length = 0;            // its bytes, without a line end
   const RecordLayout* layout = nullptr;  // none when its kind is not known
   std::vector<DecodedField> fields;
   QString problem;           // what is wrong with it, empty when nothing is
@@ -67,12 +69,27 @@ struct DecodedRecord {
   const DecodedField* field(std::string_view name) const;
 };
 
+// What is known of a file before its records are handed out one by one: complete before
+// the first record reaches the caller.
+struct FileHeading {
+  QString format;            // "FT.DAT", "FATTCOGE.TXT" or "INPA"
+  QString variant;           // the header variant of FT.DAT
+  std::size_t records = 0;   // how many records will be handed out
+};
+
+// Receives each record, with all its problems, in file order; the reader keeps nothing, so a
+// file of any length is read in the memory of one record.
+using RecordFn = std::function<void(DecodedRecord&&)>;
+
 struct DecodedFile {
   QString format;            // "FT.DAT", "FATTCOGE.TXT" or "INPA"
   QString variant;           // the header variant of FT.DAT
   std::vector<DecodedRecord> records;
   bool hasProblems() const;
 };
+
+// Everything a reader hands out, kept: for tests and small files.
+DecodedFile collectRecords(const std::function<void(FileHeading&, const RecordFn&)>& read);
 
 // Splits `layout`'s record `bytes` (exactly layout.length() of them) into its fields and
 // reads each. A field that does not read as its kind is marked invalid, and the record's

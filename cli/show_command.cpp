@@ -51,17 +51,32 @@ int cmdShow(const QStringList& args) {
     return 1;
   }
   const QByteArray bytes = f.readAll();
-  const std::optional<DecodedFile> file = decodeOutputFile(bytes, QFileInfo(path).fileName());
-  if (!file) {
+  f.close();
+  // Printed as it is read, so a file of any length is shown in little memory.
+  FileHeading heading;
+  bool titled = false;
+  CsvTable table;
+  QStringList found;
+  const auto title = [&] {
+    if (titled || csv) return;
+    print(stdout, listingTitle(heading) + u'\n');
+    titled = true;
+  };
+  const bool known = readOutputFile(bytes, QFileInfo(path).fileName(), heading, [&](DecodedRecord&& r) {
+    if (csv) {
+      table.add(r);
+    } else {
+      title();
+      print(stdout, u'\n' + listing(r).join(u'\n') + u'\n');
+    }
+    if (!r.problem.isEmpty()) found << problemLine(r);
+  });
+  if (!known) {
     print(stderr, QStringLiteral("Il file %1 non è un FT.DAT, un FATTCOGE.TXT o un INPA scritto da creavelt.\n").arg(path));
     return 1;
   }
-  if (csv) {
-    print(stdout, csvTable(*file));
-  } else {
-    print(stdout, listing(*file).join(u'\n') + u'\n');
-  }
-  const QStringList found = problems(*file);
+  title();
+  if (csv) print(stdout, table.text());
   for (const QString& p : found) print(stderr, QStringLiteral("%1: %2\n").arg(path, p));
   return found.isEmpty() ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "journal/journal_reader.h"
 
+#include <optional>
+
 #include <string>
 
 namespace creavelt {
@@ -130,12 +132,13 @@ DecodedRecord readAs(const RecordLayout& layout, const RawLine& line, int number
   }
   r.number = number;
   r.offset = line.offset;
+  r.length = length;
   return r;
 }
 
-void missingLineEnd(std::string_view file, DecodedFile& out) {
-  if (!file.empty() && !file.ends_with("\r\n") && !out.records.empty()) {
-    addProblem(out.records.back(), QStringLiteral("manca il fine riga (CR LF) dopo l'ultimo record"));
+void missingLineEnd(std::string_view file, DecodedRecord& last) {
+  if (!file.empty() && !file.ends_with("\r\n")) {
+    addProblem(last, QStringLiteral("manca il fine riga (CR LF) dopo l'ultimo record"));
   }
 }
 
@@ -205,14 +208,17 @@ bool looksLikeFattcoge(std::string_view file) {
   return file.starts_with("100000") && file.size() >= length + 2 && file.substr(length, 2) == "\r\n";
 }
 
-DecodedFile decodeJournal(std::string_view file) {
-  DecodedFile out;
-  out.format = QStringLiteral("FT.DAT");
+void readJournal(std::string_view file, FileHeading& heading, const RecordFn& each) {
+  heading.format = QStringLiteral("FT.DAT");
   const std::vector<RawLine> lines = splitCrLf(file);
+  heading.records = lines.size();
   Kind expected = Kind::Header;
   bool afterCustomer = false;  // a counter-entry record may follow
+  // Each record goes out when the next is read: the last one may still get a problem.
+  std::optional<DecodedRecord> previous;
+  int number = 0;
   for (const RawLine& line : lines) {
-    const int number = static_cast<int>(out.records.size()) + 1;
+    ++number;
     const Kind kind = kindOf(line.bytes);
     const RecordLayout* layout = nullptr;
     switch (kind) {
@@ -229,28 +235,38 @@ DecodedFile decodeJournal(std::string_view file) {
       addProblem(r, QStringLiteral("record di tipo %1 dove è atteso un record di tipo %2")
                         .arg(kindName(kind), kindName(expected)));
     }
-    if (number == 1 && kind == Kind::Header) out.variant = variantOf(r);
+    if (number == 1 && kind == Kind::Header) heading.variant = variantOf(r);
     // The order goes on from what the record is, so one misplaced record is one problem.
     afterCustomer = kind == Kind::Customer;
     expected = kind == Kind::Document ? Kind::Customer : Kind::Document;
-    out.records.push_back(std::move(r));
+    if (previous) each(std::move(*previous));
+    previous = std::move(r);
   }
-  if (!out.records.empty() && expected == Kind::Customer) {
-    addProblem(out.records.back(), QStringLiteral("il documento non è seguito dal record del cliente"));
+  if (!previous) return;
+  if (expected == Kind::Customer) {
+    addProblem(*previous, QStringLiteral("il documento non è seguito dal record del cliente"));
   }
-  missingLineEnd(file, out);
-  return out;
+  missingLineEnd(file, *previous);
+  each(std::move(*previous));
+}
+
+void readFattcoge(std::string_view file, FileHeading& heading, const RecordFn& each) {
+  heading.format = QStringLiteral("FATTCOGE.TXT");
+  const std::vector<RawLine> lines = splitCrLf(file);
+  heading.records = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    DecodedRecord r = readAs(fattcogeLayout(), lines[i], static_cast<int>(i) + 1);
+    if (i + 1 == lines.size()) missingLineEnd(file, r);
+    each(std::move(r));
+  }
+}
+
+DecodedFile decodeJournal(std::string_view file) {
+  return collectRecords([&](FileHeading& h, const RecordFn& each) { readJournal(file, h, each); });
 }
 
 DecodedFile decodeFattcoge(std::string_view file) {
-  DecodedFile out;
-  out.format = QStringLiteral("FATTCOGE.TXT");
-  for (const RawLine& line : splitCrLf(file)) {
-    DecodedRecord r = readAs(fattcogeLayout(), line, static_cast<int>(out.records.size()) + 1);
-    out.records.push_back(std::move(r));
-  }
-  missingLineEnd(file, out);
-  return out;
+  return collectRecords([&](FileHeading& h, const RecordFn& each) { readFattcoge(file, h, each); });
 }
 
 }  // namespace creavelt

@@ -24,6 +24,11 @@ const RecordLayout& fattcogeLayout();
 bool looksLikeJournal(std::string_view file);
 bool looksLikeFattcoge(std::string_view file);
 
+// Record by record (see RecordFn): the heading is filled before the first record is handed out.
+void readJournal(std::string_view file, FileHeading& heading, const RecordFn& each);
+void readFattcoge(std::string_view file, FileHeading& heading, const RecordFn& each);
+
+// The whole file at once.
 DecodedFile decodeJournal(std::string_view file);
 DecodedFile decodeFattcoge(std::string_view file);
 

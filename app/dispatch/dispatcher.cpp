@@ -77,6 +77,8 @@ DispatchOutcome dispatchRun(Brevanta& brevanta, const Selection& selection, RunS
     outcome.succeeded = true;
     outcome.written = writtenSummary(ctx.output().folder(), ctx.output().committed());
     if (!outcome.written.isEmpty()) sink.written(outcome.written);
+    for (const QString& name : ctx.output().committed())
+      outcome.writtenFiles << QString::fromStdString(ctx.output().finalPath(name).string());
   } catch (const RunError& e) {
     endStopped(ctx, e.message(), e.detail(), e.reported(), e.finalStatus());
   } catch (const std::exception& e) {

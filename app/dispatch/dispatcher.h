@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "app/run_context.h"
 #include "app/selection.h"
@@ -23,6 +24,7 @@ struct DispatchOutcome {
   bool succeeded = false;   // it ended with its output in place
   QString finalStatus;      // the status text the run ended with
   QString written;          // what it wrote ("FT.DAT: 42 documenti, FT.PDF"); empty unless succeeded
+  QStringList writtenFiles; // the full path of each file it wrote, in that order
 };
 
 // A run of the stored export type, as "&Procedi" and `creavelt-cli run` start it:

@@ -1,11 +1,14 @@
 #include "app/window/tmain.h"
 #include "einvoice/pkcs7.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
@@ -30,8 +33,10 @@
 #include "app/window/config_form.h"
 #include "app/window/data_grid.h"
 #include "app/window/logo.h"
+#include "app/window/output_dialog.h"
 #include "app/window/window_sink.h"
 #include "base/run_error.h"
+#include "view/output_view.h"
 
 namespace creavelt {
 
@@ -184,6 +189,11 @@ QWidget* TMain::buildBottomPanel() {
   logo->setScaledContents(true);
   row->addWidget(logo, 0, Qt::AlignLeft | Qt::AlignTop);
   row->addStretch(1);
+  ButtonMostra = named(new QPushButton(QStringLiteral("&Mostra risultato"), panel), "ButtonMostra");
+  ButtonMostra->setToolTip(QStringLiteral("I file scritti dall'ultima conversione, campo per campo"));
+  ButtonMostra->setFixedSize(std::max(110, ButtonMostra->sizeHint().width()), 25);
+  ButtonMostra->setEnabled(false);
+  row->addWidget(ButtonMostra, 0, Qt::AlignRight | Qt::AlignBottom);
   Button1 = named(new QPushButton(QStringLiteral("&Procedi"), panel), "Button1");
   Button1->setDefault(true);
   Button1->setFixedSize(80, 25);
@@ -206,6 +216,7 @@ QWidget* TMain::buildBottomPanel() {
 
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(ButtonMostra, &QPushButton::clicked, this, [this] { ButtonMostraClick(); });
   return panel;
 }
 
@@ -534,7 +545,13 @@ void TMain::Button1Click() {
   try {
     const Selection sel = selection();
     const QString type = brevanta_.config().text(u"Modello");
-    if (dispatchRun(brevanta_, sel, *sink_, chooser_, today()).started) lastRunType_ = type;
+    const DispatchOutcome outcome = dispatchRun(brevanta_, sel, *sink_, chooser_, today());
+    if (outcome.started) {
+      lastRunType_ = type;
+      for (const QString& path : outcome.writtenFiles)
+        if (isReadBack(QFileInfo(path).fileName())) resultFiles_ << path;
+      ButtonMostra->setEnabled(!resultFiles_.isEmpty());
+    }
   } catch (const RunError& e) {
     // Only the table layer can fail before a run starts (reading Modello, storing StringaSQL).
     setRunning(false);
@@ -553,6 +570,9 @@ void TMain::setRunning(bool running) {
     running_ = true;
     Button1->setEnabled(false);
     Button2->setEnabled(false);
+    // What the previous run wrote is being replaced.
+    resultFiles_.clear();
+    ButtonMostra->setEnabled(false);
     PageControl1->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     return;
@@ -568,6 +588,13 @@ void TMain::setRunning(bool running) {
 }
 
 void TMain::Button2Click() { close(); }
+
+void TMain::ButtonMostraClick() {
+  if (running_ || resultFiles_.isEmpty()) return;
+  auto* dialog = new OutputDialog(resultFiles_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
 
 void TMain::closeEvent(QCloseEvent* event) {
   if (running_) {

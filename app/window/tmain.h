@@ -63,6 +63,8 @@ class TMain : public QWidget {
   void SpeedButton1Click();
   void Button1Click();  // "&Procedi"
   void Button2Click();  // "&Esci"
+  // "&Mostra risultato": the files the last run wrote, read back in a dialog.
+  void ButtonMostraClick();
   void Button3Click();  // "&Salva" of "Posta Elettronica"
   void Button4Click();  // "&Salva" of " Configurazione"
   void Button5Click();  // "&Salva" of "Raccordo Codici Iva"
@@ -76,6 +78,9 @@ class TMain : public QWidget {
   bool running() const { return running_; }
   // The export type "&Procedi" last ran (empty before the first run).
   const QString& lastRunType() const { return lastRunType_; }
+  // What "&Mostra risultato" shows: the files of the last run that ended well which read back
+  // (FT.DAT, FATTCOGE.TXT, INPA); empty before such a run and after a run that stopped.
+  const QStringList& resultFiles() const { return resultFiles_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -119,6 +124,7 @@ class TMain : public QWidget {
   bool shownOnce_ = false;
   QString appliedModello_;
   QString lastRunType_;
+  QStringList resultFiles_;
 
   // Frame.
   QTabWidget* PageControl1 = nullptr;
@@ -131,6 +137,7 @@ class TMain : public QWidget {
   QWidget* TabSheetArchivi = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
+  QPushButton* ButtonMostra = nullptr;
   QLabel* StatusPanel0 = nullptr;
   QLabel* StatusPanel1 = nullptr;
 

@@ -173,6 +173,16 @@ int main(int argc, char** argv) {
     withMessages(w, {}, [&] { w.Button1Click(); });
     save(QStringLiteral("procedi-fatto"), w);
 
+    // What the run wrote, read back: "Mostra risultato".
+    w.ButtonMostraClick();
+    if (auto* shown = w.findChild<QWidget*>(QStringLiteral("DialogRisultato"))) {
+      settle();
+      save(QStringLiteral("mostra-risultato"), *shown);
+      shown->close();
+    } else {
+      fail(QStringLiteral("Mostra risultato non ha aperto la finestra"));
+    }
+
     // A database source whose alias names a folder that is not there: the message the user
     // meets most often on a new machine.
     chooseType(w, QStringLiteral("MAESTRO PRO"));

@@ -35,15 +35,23 @@ int main(int argc, char** argv) {
                                                   "('Promek', 'sqlite', '/srv/studio/promek.sqlite')"));
   creavelt::execSql(brevanta.db(), QStringLiteral("INSERT INTO Raccordo (IVA, CONTABILE, PARTITA) VALUES "
                                                   "('22', '22', '410001'), ('10', '10', '410002')"));
+  creavelt::execSql(brevanta.db(), QStringLiteral("INSERT INTO Banche (Tracciato, Causale, ContoDare, ContoAvere, Contropartita, "
+                                                  "Descrizione) VALUES ('CREDEM CSV', 'BONIFICO A VOSTRO FAVORE', '', "
+                                                  "'1410001', '1830001', 'Incasso cliente'), ('CREDEM CSV', 'COMMISSIONI', "
+                                                  "'6510001', '', '1830001', 'Commissioni bancarie')"));
   creavelt::TMain window(brevanta, QDate(2025, 1, 15));
   const QString statement = data.filePath(QStringLiteral("estratto.csv"));
   {
     QFile f(statement);
     f.open(QIODevice::WriteOnly);
-    f.write("Data;Valuta;Descrizione;Causale;Importo;Importo\r\n");
+    f.write("Data;Valuta;Descrizione;Causale;Importo;Importo\r\n"
+            "02/01/2025;02/01/2025;Bonifico da Rossi Srl;BONIFICO A VOSTRO FAVORE;;1.250,00\r\n"
+            "03/01/2025;03/01/2025;Commissioni bonifico;COMMISSIONI;;-2,50\r\n");
   }
   window.setFileChooser([&](const creavelt::ExportType&) { return std::optional<QString>(statement); });
-  window.setMessageHook([](creavelt::MessageKind, const QString&, const QString&) {});
+  window.setMessageHook([](creavelt::MessageKind, const QString& text, const QString& detail) {
+    QTextStream(stderr) << "messaggio: " << text << " " << detail << "\n";
+  });
   window.show();
   QApplication::processEvents();
   QTextStream(stdout) << "finestra " << window.width() << "x" << window.height() << ", DPI logico "
@@ -73,6 +81,13 @@ int main(int argc, char** argv) {
   pages->setCurrentIndex(0);
   QApplication::processEvents();
   window.grab().save(out.filePath(QStringLiteral("dopo-una-conversione.png")));
+  // What it wrote, read back.
+  window.ButtonMostraClick();
+  if (auto* shown = window.findChild<QWidget*>(QStringLiteral("DialogRisultato"))) {
+    QApplication::processEvents();
+    shown->grab().save(out.filePath(QStringLiteral("risultato.png")));
+    shown->close();
+  }
   window.close();
   return 0;
 }
