@@ -1,4 +1,6 @@
 // `creavelt-cli show` end to end: the listing of each layout, the CSV, and a damaged file.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -27,6 +29,12 @@ struct ShowCli : ::testing::Test {
   }
   Shown show(const QStringList& args) {
     QProcess p;
+    // Under the address sanitizer, freed memory is held back only a little, so the child's
+    // peak is its own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=16"));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(CREAVELT_CLI), QStringList{QStringLiteral("show")} + args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -111,4 +119,22 @@ TEST_F(ShowCli, FattcogeAndInpaAndFilesOfAnotherKind) {
   EXPECT_EQ(s.code, 1);
   EXPECT_TRUE(s.err.startsWith("Impossibile leggere il file " + dir.filePath("manca.dat"))) << s.err.toStdString();
   EXPECT_EQ(show({}).code, 2);
+}
+
+// A year of a large client: the listing and the table come out record by record, in a small
+// part of the memory a whole decoded file would take (over 600 MB for this one).
+TEST_F(ShowCli, ALongFileIsShownInLittleMemory) {
+  std::string bytes = kHeader + "\r\n";
+  bytes.reserve(bytes.size() + 10000 * (kDocument.size() + kCustomer.size() + 4));
+  for (int i = 0; i < 10000; ++i) bytes += kDocument + "\r\n" + kCustomer + "\r\n";
+  const QString file = write("FT.DAT", bytes);
+  for (const QStringList& args : {QStringList{file}, QStringList{QStringLiteral("--csv"), file}}) {
+    const Shown s = show(args);
+    EXPECT_EQ(s.code, 0) << s.err.toStdString();
+    EXPECT_TRUE(args.size() == 2 || s.out.startsWith(QStringLiteral("FT.DAT, intestazione intervallo: 20001 record\n")));
+    EXPECT_EQ(s.out.count(QStringLiteral("CAFFÈ ROSSI")), 10000);
+  }
+  rusage children{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 200L * 1024) << "peak of " << children.ru_maxrss / 1024 << " MB";
 }
