@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QSysInfo>
 
-#include "base/process_alive.h"
+#include "base/platform.h"
 #include "base/run_error.h"
 
 namespace creavelt {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -151,7 +152,7 @@ void BM_LoadMaestroProTables(benchmark::State& state) {
   const int documents = int(state.range(0));
   Settings s(sourceFolder(documents));
   for (auto _ : state) {
-    QSqlDatabase db = connectAlias(*s.brevanta, "Velt", {{"vendite", {"datafat", "numfat"}}, {"arcart_v", {"numreg"}}});
+    QSqlDatabase db = connectAlias(*s.brevanta, "Velt", maestroProTables());
     benchmark::DoNotOptimize(db);
   }
   state.counters["rows"] = documents * 4;
@@ -196,19 +197,26 @@ void BM_MaestroProAgainstLoad(benchmark::State& state) {
   const Selection sel = march2015();
   double loadSeconds = 0;
   double runSeconds = 0;
+  double loadCpu = 0;
+  double runCpu = 0;
   for (auto _ : state) {
+    const std::clock_t c0 = std::clock();
     const auto start = Clock::now();
     {
-      QSqlDatabase db = connectAlias(*s.brevanta, "Velt", {{"vendite", {"datafat", "numfat"}}, {"arcart_v", {"numreg"}}});
+      QSqlDatabase db = connectAlias(*s.brevanta, "Velt", maestroProTables());
       benchmark::DoNotOptimize(db);
     }
     const auto loaded = Clock::now();
+    const std::clock_t c1 = std::clock();
     {
       RunContext ctx(*s.brevanta, sel, sink, QDate(2015, 4, 2));
       MaestroPro(ctx);
       ctx.output().commit();
     }
     const auto ran = Clock::now();
+    const std::clock_t c2 = std::clock();
+    loadCpu += static_cast<double>(c1 - c0);
+    runCpu += static_cast<double>(c2 - c1);
     loadSeconds += std::chrono::duration<double>(loaded - start).count();
     runSeconds += std::chrono::duration<double>(ran - loaded).count();
     state.SetIterationTime(std::chrono::duration<double>(ran - loaded).count());
@@ -217,6 +225,8 @@ void BM_MaestroProAgainstLoad(benchmark::State& state) {
   state.counters["load_ms"] = loadSeconds / n * 1000;
   state.counters["run_ms"] = runSeconds / n * 1000;
   state.counters["run_per_load"] = runSeconds / loadSeconds;
+  // The same in processor time: the figure that holds when the disk makes wall time noisy.
+  state.counters["cpu_run_per_load"] = runCpu / loadCpu;
 }
 
 BENCHMARK(BM_LoadMaestroProTables)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -26,8 +26,9 @@ void CliSink::clearProgress() {
 void CliSink::line(const QString& text) {
   clearProgress();
   lastLine_ = text;
-  std::fputs(text.toLocal8Bit().constData(), out_);
-  std::fputc('\n', out_);
+  // One write per line: a run over thousands of files prints thousands of them.
+  const QByteArray bytes = text.toLocal8Bit() + '\n';
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out_);
   std::fflush(out_);
 }
 

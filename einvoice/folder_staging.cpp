@@ -42,8 +42,12 @@ StagedItem stageItem(InvoiceParser& parser, const InvoiceSource& source, int pos
 }
 
 // The items read ahead of the one handed over, per worker.
-constexpr std::size_t kAheadPerWorker = 4;
+constexpr std::size_t kAheadPerWorker = 8;
 
+// Workers read ahead of the consumer up to a window of items. Waking a thread costs a system
+// call, so each side is woken only when it waits: the consumer when the item it waits for is
+// in, the workers when half the window is free again (or when the consumer would otherwise
+// wait for an item nobody reads).
 class WorkerPool {
  public:
   WorkerPool(const std::vector<InvoiceSource>& sources, int workers)
@@ -62,32 +66,47 @@ class WorkerPool {
   // The outcome of item i, once a worker has it; items are taken in order.
   StagedItem take(std::size_t i) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return slots_[i].has_value(); });
+    if (!slots_[i].has_value()) {
+      if (idle_ > 0) ready_.notify_all();  // the window may be full of items already taken
+      waitingFor_ = i;
+      done_.wait(lock, [&] { return slots_[i].has_value(); });
+      waitingFor_ = kNobody;
+    }
     StagedItem item = std::move(*slots_[i]);
     slots_[i].reset();
     handedOver_ = i + 1;
+    const bool wake = idle_ > 0 && next_ < handedOver_ + window_ / 2;
     lock.unlock();
-    ready_.notify_all();
+    if (wake) ready_.notify_all();
     return item;
   }
 
  private:
+  static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+
   void work() {
     InvoiceParser parser;
     for (;;) {
       std::size_t i = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] { return stop_ || next_ >= sources_.size() || next_ < handedOver_ + window_; });
+        if (!stop_ && next_ < sources_.size() && next_ >= handedOver_ + window_) {
+          ++idle_;
+          ready_.wait(lock, [&] { return stop_ || next_ >= sources_.size() || next_ < handedOver_ + window_ / 2 ||
+                                         (waitingFor_ != kNobody && next_ < handedOver_ + window_); });
+          --idle_;
+        }
         if (stop_ || next_ >= sources_.size()) return;
         i = next_++;
       }
       StagedItem item = stageItem(parser, sources_[i], static_cast<int>(i));
+      bool wake = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         slots_[i] = std::move(item);
+        wake = waitingFor_ == i;
       }
-      done_.notify_all();
+      if (wake) done_.notify_one();
     }
   }
 
@@ -99,6 +118,8 @@ class WorkerPool {
   std::condition_variable done_;   // an item's outcome is in its slot
   std::size_t next_ = 0;
   std::size_t handedOver_ = 0;
+  std::size_t waitingFor_ = kNobody;  // the item the consumer waits for
+  int idle_ = 0;                      // workers waiting for room in the window
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

@@ -8,9 +8,11 @@
 #include "app/brevanta.h"
 #include "app/window/italian.h"
 #include "app/window/tmain.h"
+#include "base/platform.h"
 #include "base/run_error.h"
 
 int main(int argc, char* argv[]) {
+  creavelt::returnLargeBlocksWhenFreed();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("creavelt"));
   QApplication::setApplicationVersion(QStringLiteral(CREAVELT_VERSION));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include <QString>
+
+#include "app/filetables/folder_alias.h"
 
 namespace creavelt {
 
@@ -17,5 +21,9 @@ void Sisor(RunContext& ctx);  // "SISORDAW_TS"
 void ProMEK_TS(RunContext& ctx);  // "ProMEK_TS"
 void Tesmora(RunContext& ctx);  // "TESMORA"
 void AdHoc(RunContext& ctx);  // "ADHOC"
+
+// The tables "MAESTRO PRO" reads from a folder alias, with the indexes its queries walk:
+// the documents in date and number order, each document's lines by rate.
+std::vector<SourceTable> maestroProTables();
 
 }  // namespace creavelt

@@ -78,8 +78,7 @@ class LinesByDocument {
     if (range == ranges_.end()) stopWithoutLines(ref, QStringLiteral("arcart_v"), QStringLiteral("righe con il suo NumReg"));
     for (std::size_t i = range->second.first; i < range->second.second; ++i) {
       const RateSum& line = lines_[i];
-      const QString key = formatNumberQ(line.rate, "00");
-      run.staging().add(run.vatCode(key, VatFallback::TwoDigitKey, ref), line.amount, taxAtRate(line.amount, line.rate));
+      run.staging().add(codeOf(run, line.rate, ref), line.amount, taxAtRate(line.amount, line.rate));
     }
   }
 
@@ -88,7 +87,17 @@ class LinesByDocument {
     Money rate;
     Money amount;
   };
+  // A rate's VAT code: with the two-digit key as its fallback the mapping records nothing, so
+  // each rate is looked up once per run.
+  const QString& codeOf(SalesRun& run, Money rate, const QString& ref) const {
+    for (const auto& [known, code] : codes_)
+      if (known == rate) return code;
+    codes_.emplace_back(rate, run.vatCode(formatNumberQ(rate, "00"), VatFallback::TwoDigitKey, ref));
+    return codes_.back().second;
+  }
+
   std::vector<RateSum> lines_;
+  mutable std::vector<std::pair<Money, QString>> codes_;
   std::unordered_map<qint64, std::pair<std::size_t, std::size_t>> ranges_;  // NumReg -> its lines
 };
 
@@ -113,10 +122,15 @@ qint64 wholeField(SourceQuery& docs, const QString& field, const QString& ref) {
 
 }  // namespace
 
+std::vector<SourceTable> maestroProTables() {
+  // Each index covers a query's order, so neither query sorts: the documents by
+  // datafat,numfat; the lines grouped by numreg,iva, their amounts read from the index itself.
+  return {{QStringLiteral("vendite"), {QStringLiteral("datafat,numfat"), QStringLiteral("numfat")}},
+          {QStringLiteral("arcart_v"), {QStringLiteral("numreg,iva,importo")}}};
+}
+
 void MaestroPro(RunContext& ctx) {
-  QSqlDatabase db = connectAlias(ctx.brevanta(), QStringLiteral("Velt"),
-                                 {{QStringLiteral("vendite"), {QStringLiteral("datafat"), QStringLiteral("numfat")}},
-                                  {QStringLiteral("arcart_v"), {QStringLiteral("numreg")}}});
+  QSqlDatabase db = connectAlias(ctx.brevanta(), QStringLiteral("Velt"), maestroProTables());
   SalesRun run(ctx, QStringLiteral("Attendere raccolta dati......"));
   run.openJournal({HeaderVariant::Plain});
   const Selection& sel = ctx.selection();

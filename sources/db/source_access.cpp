@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -16,32 +19,144 @@
 
 namespace creavelt {
 
+namespace {
+
+// The connection of a database the Qt SQLite driver opened, or none.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+  if (!db.driver()) return nullptr;
+  const QVariant handle = db.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// A parameter as the Qt driver binds it, so a query reads the same either way.
+int bindParameter(sqlite3_stmt* stmt, int at, const QVariant& v) {
+  const auto bindText = [&](const QString& text) {
+    return sqlite3_bind_text16(stmt, at, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+  };
+  if (!v.isValid() || v.isNull()) return sqlite3_bind_null(stmt, at);
+  switch (v.typeId()) {
+    case QMetaType::QString:
+      if (static_cast<const QString*>(v.constData())->isNull()) return sqlite3_bind_null(stmt, at);
+      return bindText(*static_cast<const QString*>(v.constData()));
+    case QMetaType::QByteArray: {
+      const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+      if (b.isNull()) return sqlite3_bind_null(stmt, at);
+      return sqlite3_bind_blob(stmt, at, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(stmt, at, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(stmt, at, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(stmt, at, v.toLongLong());
+    case QMetaType::QDate:
+      if (!v.toDate().isValid()) return sqlite3_bind_null(stmt, at);
+      return bindText(v.toString());
+    case QMetaType::QDateTime:
+      if (!v.toDateTime().isValid()) return sqlite3_bind_null(stmt, at);
+      return bindText(v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+      if (!v.toTime().isValid()) return sqlite3_bind_null(stmt, at);
+      return bindText(v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default: return bindText(v.toString());
+  }
+}
+
+}  // namespace
+
 SourceQuery::SourceQuery(const QSqlDatabase& db, const QStringList& lines, const SourceParams& params)
-    : query_(db), sql_(mapTableReferences(lines.join(u'\n'))) {
-  query_.setForwardOnly(true);
-  if (!query_.prepare(sql_)) {
-    throw RunError(QStringLiteral("Errore della base dati: %1").arg(sqlErrorText(query_.lastError())), sql_);
+    : lite_(sqliteHandle(db)), sql_(mapTableReferences(lines.join(u'\n'))) {
+  if (lite_) {
+    const void* tail = nullptr;
+    if (sqlite3_prepare16_v2(lite_, sql_.utf16(), static_cast<int>((sql_.size() + 1) * 2), &stmt_, &tail) != SQLITE_OK) {
+      fail("Unable to execute statement");
+    }
+    if (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty()) {
+      throw RunError(QStringLiteral("Errore della base dati: Unable to execute multiple statements at a time"), sql_);
+    }
+  } else {
+    query_ = QSqlQuery(db);
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql_)) {
+      throw RunError(QStringLiteral("Errore della base dati: %1").arg(sqlErrorText(query_.lastError())), sql_);
+    }
   }
   exec(params);
+}
+
+SourceQuery::~SourceQuery() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+void SourceQuery::fail(const char* what) {
+  throw RunError(QStringLiteral("Errore della base dati: %1: %2")
+                     .arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(lite_))),
+                 sql_);
 }
 
 void SourceQuery::rerun(const SourceParams& params) { exec(params); }
 
 void SourceQuery::exec(const SourceParams& params) {
+  if (stmt_) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    for (const auto& [name, value] : params) {
+      const int at = sqlite3_bind_parameter_index(stmt_, (u':' + name).toUtf8().constData());
+      if (at > 0 && bindParameter(stmt_, at, value) != SQLITE_OK) fail("Unable to bind parameters");
+    }
+    return;
+  }
   for (const auto& [name, value] : params) query_.bindValue(u':' + name, value);
   if (!query_.exec()) {
     throw RunError(QStringLiteral("Errore della base dati: %1").arg(sqlErrorText(query_.lastError())), sql_);
   }
 }
 
+bool SourceQuery::next() {
+  if (!stmt_) return query_.next();
+  switch (sqlite3_step(stmt_)) {
+    case SQLITE_ROW: return true;
+    case SQLITE_DONE: return false;
+    default: fail("Unable to fetch row");
+  }
+}
+
+int SourceQuery::columnOf(const QString& field) {
+  if (!stmt_) return query_.record().indexOf(field);
+  // As the Qt driver names the columns (without double quotes) and QSqlRecord finds them:
+  // by name in any case.
+  const int count = sqlite3_column_count(stmt_);
+  for (int i = 0; i < count; ++i) {
+    const QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i)).remove(u'"');
+    if (field.compare(name, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+QVariant SourceQuery::column(int index) {
+  if (!stmt_) return query_.value(index);
+  switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, index));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, index)), sqlite3_column_bytes(stmt_, index));
+    default: {
+      // Stored as UTF-8: Qt's decoder is quicker than SQLite's conversion to UTF-16.
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+      return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index));
+    }
+  }
+}
+
 QVariant SourceQuery::value(const QString& field) {
   for (const auto& [name, column] : fields_) {
-    if (name == field) return query_.value(column);
+    if (name == field) return this->column(column);
   }
-  const int column = query_.record().indexOf(field);
-  if (column < 0) throw RunError(QStringLiteral("Campo \"%1\" non trovato nella base dati di origine.").arg(field), sql_);
-  fields_.emplace_back(field, column);
-  return query_.value(column);
+  const int index = columnOf(field);
+  if (index < 0) throw RunError(QStringLiteral("Campo \"%1\" non trovato nella base dati di origine.").arg(field), sql_);
+  fields_.emplace_back(field, index);
+  return column(index);
 }
 
 int SourceQuery::count(const QSqlDatabase& db, const QStringList& linesWithoutOrder, const SourceParams& params) {
@@ -49,7 +164,7 @@ int SourceQuery::count(const QSqlDatabase& db, const QStringList& linesWithoutOr
   lines.prepend(QStringLiteral("SELECT COUNT(*) FROM ("));
   lines.append(QStringLiteral(") n"));
   SourceQuery q(db, lines, params);
-  return q.next() ? q.query_.value(0).toInt() : 0;
+  return q.next() ? q.column(0).toInt() : 0;
 }
 
 QString textOf(const QVariant& v) {

@@ -13,6 +13,9 @@
 
 #include "base/money.h"
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace creavelt {
 
 class RunContext;
@@ -27,12 +30,20 @@ using SourceParams = std::vector<std::pair<QString, QVariant>>;
 // A query over a source: the SQL lines joined (with table references written with a file
 // extension mapped to the bare table name), prepared, bound and run. Fields are read by
 // name; a field the source lacks stops the run naming it.
+//
+// Over SQLite (folder and SQLite aliases) the statement runs on the connection's own handle
+// and a row's values are made only for the fields read, as the same types the Qt driver
+// gives: whole numbers as qlonglong, reals as double, text as QString, NULL as a null
+// QString. Other drivers go through QSqlQuery.
 class SourceQuery {
  public:
   SourceQuery(const QSqlDatabase& db, const QStringList& lines, const SourceParams& params = {});
+  ~SourceQuery();
+  SourceQuery(const SourceQuery&) = delete;
+  SourceQuery& operator=(const SourceQuery&) = delete;
   // Runs the query again with new values of the same parameters.
   void rerun(const SourceParams& params);
-  bool next() { return query_.next(); }
+  bool next();
   QVariant value(const QString& field);
 
   // The record count of a documents query: the same lines without the last (its ORDER BY).
@@ -40,6 +51,11 @@ class SourceQuery {
 
  private:
   void exec(const SourceParams& params);
+  int columnOf(const QString& field);
+  QVariant column(int index);
+  [[noreturn]] void fail(const char* what);
+  sqlite3* lite_ = nullptr;        // the SQLite connection, when the database is one
+  sqlite3_stmt* stmt_ = nullptr;
   QSqlQuery query_;
   QString sql_;
   std::vector<std::pair<QString, int>> fields_;  // name -> column, filled on first use

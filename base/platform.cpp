@@ -1,4 +1,4 @@
-#include "base/process_alive.h"
+#include "base/platform.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 namespace creavelt {
@@ -22,6 +25,13 @@ bool processAlive(std::int64_t pid) {
 #else
   // Signal 0 only asks whether the process exists; EPERM means it does, owned by another user.
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+void returnLargeBlocksWhenFreed() {
+#ifdef __GLIBC__
+  // glibc's own default; set explicitly, it no longer grows after the first large free.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
 

@@ -1,0 +1,75 @@
+// SourceQuery reads SQLite sources on the connection's own handle: every value must come out
+// as the Qt driver gives it, since the converters' readings (textOf, moneyOf, wholeOf,
+// dateOf) go by the value's type.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "base/run_error.h"
+#include "sources/db/source_access.h"
+#include "tests/dbsources/db_test_support.h"
+
+namespace creavelt {
+namespace {
+
+TEST(SourceQuery, SqliteValuesAreThoseOfTheQtDriver) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("origine.sqlite"));
+  test::writeSqliteTable(file, QStringLiteral("vendite"),
+                         {QStringLiteral("NumFat INTEGER"), QStringLiteral("Totale REAL"), QStringLiteral("Cliente TEXT"),
+                          QStringLiteral("DataFat TEXT"), QStringLiteral("Nota TEXT"), QStringLiteral("Dati BLOB")},
+                         {{7, 122.5, QStringLiteral("Caffè Rossi"), QStringLiteral("2025-03-05"), QVariant(),
+                           QByteArray("\x01\x02", 2)},
+                          {8, -0.01, QString(), QStringLiteral("06/03/2025"), QStringLiteral(""), QByteArray()}});
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("source-query-test"));
+  db.setDatabaseName(file);
+  ASSERT_TRUE(db.open());
+  {
+    const QStringList sql{QStringLiteral("select * from vendite where NumFat >= :Da and DataFat <> :Mai"),
+                          QStringLiteral("order by NumFat")};
+    const SourceParams params{{QStringLiteral("Da"), QVariant(qlonglong(7))}, {QStringLiteral("Mai"), QDate(2000, 1, 1)}};
+    SourceQuery ours(db, sql, params);
+    QSqlQuery qt(db);
+    ASSERT_TRUE(qt.prepare(sql.join(u'\n')));
+    for (const auto& [name, value] : params) qt.bindValue(u':' + name, value);
+    ASSERT_TRUE(qt.exec());
+    int rows = 0;
+    while (qt.next()) {
+      ASSERT_TRUE(ours.next());
+      ++rows;
+      // Fields by name in any case, as QSqlRecord finds them.
+      for (const char* field : {"numfat", "TOTALE", "Cliente", "DataFat", "nota", "Dati"}) {
+        SCOPED_TRACE(field);
+        const QVariant mine = ours.value(QString::fromLatin1(field));
+        const QVariant theirs = qt.value(QString::fromLatin1(field));
+        EXPECT_EQ(mine.typeId(), theirs.typeId());
+        EXPECT_EQ(mine.isNull(), theirs.isNull());
+        EXPECT_EQ(mine, theirs);
+      }
+    }
+    EXPECT_EQ(rows, 2);
+    EXPECT_FALSE(ours.next());
+    EXPECT_EQ(SourceQuery::count(db, {QStringLiteral("select * from vendite where NumFat > :Da")},
+                                 {{QStringLiteral("Da"), 7}}),
+              1);
+    // Run again with other values, as the per-document queries do.
+    ours.rerun({{QStringLiteral("Da"), 8}, {QStringLiteral("Mai"), QStringLiteral("x")}});
+    ASSERT_TRUE(ours.next());
+    EXPECT_EQ(ours.value(QStringLiteral("NumFat")), QVariant(qlonglong(8)));
+    EXPECT_FALSE(ours.next());
+    try {
+      ours.value(QStringLiteral("Manca"));
+      ADD_FAILURE() << "a missing field must stop the run";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Campo \"Manca\" non trovato nella base dati di origine."));
+    }
+    EXPECT_THROW(SourceQuery(db, {QStringLiteral("select Manca from vendite")}), RunError);
+  }
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("source-query-test"));
+}
+
+}  // namespace
+}  // namespace creavelt
