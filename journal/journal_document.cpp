@@ -23,7 +23,8 @@ bool readsAsNonZeroNumber(const QString& code) {
 }  // namespace
 
 QString documentLabel(const QString& number, const QString& date) {
-  return QStringLiteral("Documento %1 del %2").arg(number, date);
+  // Every document of a run gets one: plain concatenation, no format string to parse.
+  return QStringLiteral("Documento ") + number + QStringLiteral(" del ") + date;
 }
 
 QString documentLabel(const JournalDocument& doc) { return documentLabel(doc.number.trimmed(), formatDate(doc.date)); }

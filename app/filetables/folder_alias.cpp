@@ -1,7 +1,5 @@
 #include "app/filetables/folder_alias.h"
 
-#include <map>
-#include <memory>
 
 #include <sqlite3.h>
 
@@ -9,9 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include "app/filetables/file_table.h"
 #include "app/filetables/table_files.h"
@@ -39,20 +37,16 @@ const char* declaredType(ColumnType t) {
   }
 }
 
-// One SQLite database file being written: statements prepared once, values bound by type.
+// Tables being written into an open SQLite connection: statements prepared once, values
+// bound by type, all in one transaction.
 class SqliteWriter {
  public:
-  SqliteWriter(const QString& path, const QString& alias) : alias_(alias) {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-      fail(QStringLiteral("apertura del database temporaneo"));
-    }
-    // A scratch copy of the files: no journal and no flushes are needed.
-    exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; BEGIN");
+  SqliteWriter(sqlite3* db, const QString& alias) : alias_(alias), db_(db) {
+    // A copy of the files that lives as long as the connection: no journal is needed.
+    exec(QStringLiteral("PRAGMA journal_mode=OFF; BEGIN"));
   }
   ~SqliteWriter() {
     if (insert_) sqlite3_finalize(insert_);
-    sqlite3_close(db_);
   }
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;
@@ -130,11 +124,11 @@ class SqliteWriter {
   sqlite3_stmt* insert_ = nullptr;
 };
 
-// The scratch folder of each folder connection, kept while the connection is in use and
-// replaced when it is loaded again.
-std::map<QString, std::unique_ptr<QTemporaryDir>>& scratchFolders() {
-  static std::map<QString, std::unique_ptr<QTemporaryDir>> folders;
-  return folders;
+// The SQLite connection under a QtSql connection of the SQLite driver.
+sqlite3* handleOf(const QSqlDatabase& db) {
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 }  // namespace
@@ -168,15 +162,16 @@ QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& alias
 
   QSqlDatabase db = QSqlDatabase::database(connectionName, false);
   if (!db.isValid()) db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-  db.close();
-  auto scratch = std::make_unique<QTemporaryDir>();
-  if (!scratch->isValid()) {
-    throw RunError(QStringLiteral("Archivio \"%1\": impossibile creare una cartella temporanea: %2")
-                       .arg(aliasName, scratch->errorString()));
+  db.close();  // the previous load's tables go with it
+  db.setConnectOptions(QString());
+  db.setDatabaseName(QStringLiteral(":memory:"));
+  if (!db.open()) {
+    throw RunError(QStringLiteral("Archivio \"%1\": %2").arg(aliasName, sqlErrorText(db.lastError())));
   }
-  const QString file = scratch->filePath(QStringLiteral("tabelle.sqlite"));
-  {
-    SqliteWriter writer(file, aliasName);
+  sqlite3* handle = handleOf(db);
+  if (!handle) throw RunError(QStringLiteral("Archivio \"%1\": il driver SQLite non dà accesso al database.").arg(aliasName));
+  try {
+    SqliteWriter writer(handle, aliasName);
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       auto table = openFileTable(paths[i]);
       writer.copy(*table);
@@ -190,15 +185,12 @@ QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& alias
       }
     }
     writer.commit();
+    // The converters only read: the tables stay as the files gave them.
+    writer.exec(QStringLiteral("PRAGMA query_only=1"));
+  } catch (...) {
+    db.close();  // nothing half-loaded stays open
+    throw;
   }
-  db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-  db.setDatabaseName(file);
-  if (!db.open()) {
-    throw RunError(QStringLiteral("Archivio \"%1\": %2").arg(aliasName, sqlErrorText(db.lastError())));
-  }
-  // The whole scratch file is read through memory mapping rather than a read call per page.
-  execSql(db, QStringLiteral("PRAGMA mmap_size=2147483648"));
-  scratchFolders()[connectionName] = std::move(scratch);  // the previous load's folder goes
   return db;
 }
 

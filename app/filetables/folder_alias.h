@@ -19,9 +19,10 @@ struct SourceTable {
 // it on the connection `connectionName` (an earlier database of that connection is dropped,
 // so every run sees the files as they are now), and returns it.
 //
-// The database is written through SQLite's own interface into a private temporary file and
-// then opened read-only through QtSql: binding each value through QtSql costs several
-// times the whole read, and 100,000 rows must load well under a second.
+// The database lives in memory, on the connection itself, and is written through SQLite's own
+// interface on the connection's handle (binding each value through QtSql costs several times
+// the whole read, and 100,000 rows must load well under a second); once loaded it takes
+// queries only.
 //
 // Each table keeps the name its file gives it (vendite.db -> vendite) and its field names.
 // Values: text as TEXT (trailing blanks of dBase fields removed, empty kept as ''), whole

@@ -150,6 +150,10 @@ QVariant SourceQuery::column(int index) {
 }
 
 QVariant SourceQuery::value(const QString& field) {
+  // Converters name their fields with literals: the same literal is the same text at once.
+  for (const auto& [name, column] : fields_) {
+    if (name.constData() == field.constData() && name.size() == field.size()) return this->column(column);
+  }
   for (const auto& [name, column] : fields_) {
     if (name == field) return this->column(column);
   }
