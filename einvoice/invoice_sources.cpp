@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include "base/run_error.h"
 
@@ -53,6 +54,9 @@ class InvoiceArchive {
     zip_uint64_t index = 0;
     zip_uint64_t size = 0;
     bool archive = false;
+    zip_uint64_t compressedSize = 0;
+    zip_uint16_t method = ZIP_CM_STORE;
+    zip_uint32_t crc = 0;
   };
 
   // `label`: the archive as shown ("mese.zip", "mese.zip/interno.zip").
@@ -85,24 +89,83 @@ class InvoiceArchive {
 
   // The entry's bytes, as many as its header declares and never more.
   QByteArray read(const Entry& e) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    QByteArray bytes(static_cast<qsizetype>(e.size), Qt::Uninitialized);
-    zip_file_t* f = zip_fopen_index(zip_, e.index, 0);
-    if (!f) throw damaged(e.name, zipErrorText(zip_get_error(zip_)));
-    const zip_int64_t n = e.size == 0 ? 0 : zip_fread(f, bytes.data(), e.size);
-    char extra = 0;
-    const zip_int64_t more = n < 0 ? 0 : zip_fread(f, &extra, 1);
-    const QString reason = n < 0 || more < 0 ? zipErrorText(zip_file_get_error(f)) : QString();
-    zip_fclose(f);
-    if (!reason.isEmpty()) throw damaged(e.name, reason);
-    if (static_cast<zip_uint64_t>(n) != e.size || more != 0) {
-      throw damaged(e.name, QStringLiteral("dimensione diversa da quella dichiarata"));
+    // Only the compressed bytes are taken under the lock; inflating them and checking their
+    // checksum is the costly part, and it runs on the reading worker's own thread.
+    if (e.method != ZIP_CM_STORE && e.method != ZIP_CM_DEFLATE) return readThroughLibzip(e);
+    QByteArray stored(static_cast<qsizetype>(e.compressedSize), Qt::Uninitialized);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      readWhole(e, ZIP_FL_COMPRESSED, stored);
     }
+    if (e.method == ZIP_CM_STORE) {
+      if (static_cast<zip_uint64_t>(stored.size()) != e.size) throw damaged(e.name, QStringLiteral("dimensione diversa da quella dichiarata"));
+      checkCrc(e, stored);
+      return stored;
+    }
+    QByteArray bytes(static_cast<qsizetype>(e.size), Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw damaged(e.name, QStringLiteral("memoria insufficiente"));
+    z.next_in = reinterpret_cast<Bytef*>(stored.data());
+    z.avail_in = static_cast<uInt>(stored.size());
+    z.next_out = reinterpret_cast<Bytef*>(bytes.data());
+    z.avail_out = static_cast<uInt>(bytes.size());
+    int status = inflate(&z, Z_FINISH);
+    if (status == Z_BUF_ERROR && z.avail_out == 0) {
+      // The output is full: the stream must end here, or the entry is longer than declared.
+      unsigned char extra = 0;
+      z.next_out = &extra;
+      z.avail_out = 1;
+      status = inflate(&z, Z_FINISH);
+      if (status != Z_STREAM_END || z.avail_out == 0) status = Z_DATA_ERROR;
+    }
+    const bool whole = status == Z_STREAM_END && z.total_out == e.size;
+    inflateEnd(&z);
+    if (!whole) {
+      throw damaged(e.name, status == Z_STREAM_END || (status == Z_DATA_ERROR && z.total_out >= e.size)
+                                ? QStringLiteral("dimensione diversa da quella dichiarata")
+                                : QStringLiteral("dati compressi non validi"));
+    }
+    checkCrc(e, bytes);
     return bytes;
   }
 
  private:
   InvoiceArchive(zip_t* zip, QString label, QByteArray bytes) : zip_(zip), label_(std::move(label)), bytes_(std::move(bytes)) {}
+
+  // Exactly `into.size()` bytes of the entry (compressed or not by `flags`), and no more.
+  void readWhole(const Entry& e, zip_flags_t flags, QByteArray& into) const {
+    zip_file_t* f = zip_fopen_index(zip_, e.index, flags);
+    if (!f) throw damaged(e.name, zipErrorText(zip_get_error(zip_)));
+    const zip_uint64_t want = static_cast<zip_uint64_t>(into.size());
+    const zip_int64_t n = want == 0 ? 0 : zip_fread(f, into.data(), want);
+    char extra = 0;
+    const zip_int64_t more = n < 0 ? 0 : zip_fread(f, &extra, 1);
+    const QString reason = n < 0 || more < 0 ? zipErrorText(zip_file_get_error(f)) : QString();
+    zip_fclose(f);
+    if (!reason.isEmpty()) throw damaged(e.name, reason);
+    if (static_cast<zip_uint64_t>(n) != want || more != 0) {
+      throw damaged(e.name, QStringLiteral("dimensione diversa da quella dichiarata"));
+    }
+  }
+
+  // Other compression methods: libzip inflates (and checks) under the lock.
+  QByteArray readThroughLibzip(const Entry& e) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    QByteArray bytes(static_cast<qsizetype>(e.size), Qt::Uninitialized);
+    readWhole(e, 0, bytes);
+    return bytes;
+  }
+
+  void checkCrc(const Entry& e, const QByteArray& bytes) const {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto* data = reinterpret_cast<const Bytef*>(bytes.constData());
+    for (qsizetype done = 0; done < bytes.size();) {
+      const uInt chunk = static_cast<uInt>(std::min<qsizetype>(bytes.size() - done, 1 << 30));
+      crc = crc32(crc, data + done, chunk);
+      done += chunk;
+    }
+    if (static_cast<zip_uint32_t>(crc) != e.crc) throw damaged(e.name, QStringLiteral("CRC error"));
+  }
 
   static std::shared_ptr<InvoiceArchive> open(zip_source_t* source, zip_error_t* error, const QString& label,
                                               QByteArray bytes) {
@@ -162,7 +225,12 @@ class InvoiceArchive {
                                       "prima della conversione.")
                            .arg(label_, path));
       }
-      entries_.push_back({path, static_cast<zip_uint64_t>(i), st.size, archive});
+      Entry e{path, static_cast<zip_uint64_t>(i), st.size, archive};
+      e.compressedSize = st.comp_size;
+      e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : static_cast<zip_uint16_t>(0xFFFF);
+      e.crc = st.crc;
+      if (!(st.valid & ZIP_STAT_CRC) || !(st.valid & ZIP_STAT_COMP_SIZE)) e.method = 0xFFFF;  // libzip reads it
+      entries_.push_back(std::move(e));
     }
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const Entry& a, const Entry& b) { return listedBefore(a.name, b.name); });

@@ -525,12 +525,25 @@ TEST_F(FattSdiTest, ArchivesThatCannotBeReadSafelyStopTheRunNamingThem) {
   const QByteArray invoice = invoiceXml(InvoiceSpec{});
   const QString scratch = data_.filePath(QStringLiteral("scratch.zip"));
   const QByteArray whole = testing::zipBytes(scratch, {{QStringLiteral("a.xml"), invoice}, {QStringLiteral("b.xml"), invoice}});
+  // The first entry's data overwritten from its first byte: the local header is 30 bytes,
+  // then the name and the extra field, whose lengths it gives at 26 and 28.
+  const auto damaged = [](QByteArray zip, qsizetype count, char with) {
+    const auto le16 = [&](qsizetype at) { return qsizetype(uchar(zip[at])) | qsizetype(uchar(zip[at + 1])) << 8; };
+    const qsizetype data = 30 + le16(26) + le16(28);
+    for (qsizetype i = 0; i < count; ++i) zip[data + i] = with;
+    return zip;
+  };
+  const QByteArray stored = testing::zipBytes(scratch, {{QStringLiteral("a.xml"), invoice, true}});
   struct Case {
     const char* what;
     QByteArray archive;
     QString message;  // a packed size, which depends on the compressor, stands as "#"
   };
   const Case cases[] = {
+      {"stored entry changed", damaged(stored, 8, 'x'),
+       QStringLiteral("Archivio mese.zip: la voce a.xml non è leggibile (CRC error).")},
+      {"deflated entry changed", damaged(whole, 16, '\xFF'),
+       QStringLiteral("Archivio mese.zip: la voce a.xml non è leggibile (dati compressi non validi).")},
       {"zip bomb", testing::zipBytes(scratch, {{QStringLiteral("bomba.xml"), QByteArray(20 * 1024 * 1024, '\0')}}),
        QStringLiteral("Archivio mese.zip: la voce bomba.xml si espande oltre 100 volte (20971520 byte da #): "
                       "l'archivio non viene letto.")},
