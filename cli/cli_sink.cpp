@@ -14,10 +14,24 @@
 
 namespace creavelt {
 
-CliSink::CliSink(std::FILE* out) : out_(out), terminal_(creavelt_isatty(creavelt_fileno(out)) != 0) {}
+CliSink::CliSink(std::FILE* out) : out_(out), terminal_(creavelt_isatty(creavelt_fileno(out)) != 0) {
+  sinceFlush_.start();
+}
+
+CliSink::~CliSink() { flush(); }
+
+void CliSink::flush() {
+  if (!pending_.isEmpty()) {
+    std::fwrite(pending_.constData(), 1, static_cast<std::size_t>(pending_.size()), out_);
+    pending_.clear();
+  }
+  std::fflush(out_);
+  sinceFlush_.restart();
+}
 
 void CliSink::clearProgress() {
   if (progressShown_) {
+    flush();
     std::fputs("\r\033[K", out_);
     progressShown_ = false;
   }
@@ -26,15 +40,15 @@ void CliSink::clearProgress() {
 void CliSink::line(const QString& text) {
   clearProgress();
   lastLine_ = text;
-  // One write per line: a run over thousands of files prints thousands of them.
-  const QByteArray bytes = text.toLocal8Bit() + '\n';
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out_);
-  std::fflush(out_);
+  pending_ += text.toLocal8Bit();
+  pending_ += '\n';
+  if (terminal_ || pending_.size() >= 64 * 1024 || sinceFlush_.elapsed() >= 100) flush();
 }
 
 void CliSink::finish(const QString& finalStatus) {
   if (lastLine_ != finalStatus) line(finalStatus);
   clearProgress();
+  flush();
 }
 
 void CliSink::status(const QString& text) {
@@ -53,13 +67,17 @@ void CliSink::gaugePosition(int position) {
   const int percent = static_cast<int>(100LL * std::min(position, max_) / max_);
   if (percent == lastPercent_) return;
   lastPercent_ = percent;
+  flush();
   std::fprintf(out_, "\r\033[K[%3d%%] %d/%d", percent, position, max_);
   std::fflush(out_);
   progressShown_ = true;
 }
 
 // Printed before the final status, which finish() then repeats as the last line.
-void CliSink::written(const QString& summary) { line(summary); }
+void CliSink::written(const QString& summary) {
+  line(summary);
+  flush();
+}
 
 void CliSink::periodLabels(const QString& from, const QString& to) {
   line(QStringLiteral("Periodo Estrazione: dalla data %1 alla data %2").arg(from, to));
@@ -68,6 +86,7 @@ void CliSink::periodLabels(const QString& from, const QString& to) {
 void CliSink::message(MessageKind kind, const QString& text, const QString& detail) {
   line(kind == MessageKind::Warning ? QStringLiteral("Attenzione: ") + text : text);
   if (!detail.isEmpty()) line(QStringLiteral("  ") + QString(detail).replace(u'\n', QStringLiteral("\n  ")));
+  flush();
 }
 
 }  // namespace creavelt
