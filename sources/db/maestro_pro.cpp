@@ -63,11 +63,11 @@ class LinesByDocument {
                    QStringLiteral("group by numreg,iva"), QStringLiteral("order by numreg,iva")},
                   filter.params);
     while (q.next()) {
-      const auto numReg = wholeOf(q.value(QStringLiteral("numreg")));
+      const auto numReg = q.whole(QStringLiteral("numreg"));
       if (!numReg) continue;  // no document has it: the documents' NumReg is checked whole
       // In numreg order the lines of one document follow each other.
       auto range = ranges_.try_emplace(*numReg, lines_.size(), lines_.size()).first;
-      lines_.push_back({moneyOf(q.value(QStringLiteral("iva"))), moneyOf(q.value(QStringLiteral("importo")))});
+      lines_.push_back({q.money(QStringLiteral("iva")), q.money(QStringLiteral("importo"))});
       range->second.second = lines_.size();
     }
   }
@@ -103,19 +103,19 @@ class LinesByDocument {
 
 CustomerData customerOf(SourceQuery& docs) {
   CustomerData c;
-  c.name = textOf(docs.value(QStringLiteral("Cliente"))).trimmed();
-  c.vatNumber = textOf(docs.value(QStringLiteral("PIvaCf")));
-  c.fiscalCode = textOf(docs.value(QStringLiteral("CodFisc")));
-  c.address = textOf(docs.value(QStringLiteral("Indirizzo"))).trimmed();
-  c.city = textOf(docs.value(QStringLiteral("Citta"))).trimmed();
+  c.name = docs.text(QStringLiteral("Cliente")).trimmed();
+  c.vatNumber = docs.text(QStringLiteral("PIvaCf"));
+  c.fiscalCode = docs.text(QStringLiteral("CodFisc"));
+  c.address = docs.text(QStringLiteral("Indirizzo")).trimmed();
+  c.city = docs.text(QStringLiteral("Citta")).trimmed();
   c.postcode = QString::fromLatin1(
-      formatNumber(wholeOf(QVariant(textOf(docs.value(QStringLiteral("Cap"))).trimmed())).value_or(0), "00000"));
+      formatNumber(wholeOf(QVariant(docs.text(QStringLiteral("Cap")).trimmed())).value_or(0), "00000"));
   c.naturalPerson = naturalPersonStandard(c.fiscalCode);
   return c;
 }
 
 qint64 wholeField(SourceQuery& docs, const QString& field, const QString& ref) {
-  const auto value = wholeOf(docs.value(field));
+  const auto value = docs.whole(field);
   if (!value) throw RunError(ref + QStringLiteral(": %1 non è un numero intero.").arg(field));
   return *value;
 }
@@ -146,8 +146,8 @@ void MaestroPro(RunContext& ctx) {
   SourceQuery docs(db, filter.select() + QStringList{QStringLiteral("order by datafat,numfat")}, filter.params);
 
   while (docs.next()) {
-    const QString dataFat = textOf(docs.value(QStringLiteral("DataFat")));
-    const QString numFat = textOf(docs.value(QStringLiteral("NumFat")));
+    const QString dataFat = docs.text(QStringLiteral("DataFat"));
+    const QString numFat = docs.text(QStringLiteral("NumFat"));
     const QString ref = documentLabel(numFat, dataFat);
     JournalDocument doc;
     doc.date = requireDate(dataFat, QStringLiteral("DataFat"), ref);
@@ -157,11 +157,11 @@ void MaestroPro(RunContext& ctx) {
     }
     ctx.setStatus(sel.criterion == Criterion::Number ? QStringLiteral("Elaborazione numero ") + numFat
                                                      : QStringLiteral("Elaborazione data ") + dataFat);
-    doc.isCreditNote = textOf(docs.value(QStringLiteral("Tipo"))).trimmed() != u"F";
+    doc.isCreditNote = docs.text(QStringLiteral("Tipo")).trimmed() != u"F";
     lines.stage(run, wholeField(docs, QStringLiteral("NumReg"), ref), ref);
-    doc.taxableTotal = moneyOf(docs.value(QStringLiteral("Imponibile")));
-    doc.taxTotal = moneyOf(docs.value(QStringLiteral("Imposta")));
-    doc.documentTotal = moneyOf(docs.value(QStringLiteral("Totale")));
+    doc.taxableTotal = docs.money(QStringLiteral("Imponibile"));
+    doc.taxTotal = docs.money(QStringLiteral("Imposta"));
+    doc.documentTotal = docs.money(QStringLiteral("Totale"));
     run.staging().agreeTotals(doc.taxableTotal, doc.taxTotal);
     doc.vatGroups = run.staging().groups();
     run.addToRiepilogo(doc.vatGroups, SalesRun::documentSign(doc.isCreditNote));

@@ -21,6 +21,22 @@ namespace creavelt {
 
 namespace {
 
+Money moneyOfDouble(double d) {
+  // Most stored amounts sit within a hair of a 1/10000 step: take the step at once and
+  // leave the exact decimal rounding of Money::fromDouble to the rest.
+  const double scaled = d * Money::kScale;
+  if (std::isfinite(scaled) && std::fabs(scaled) < 9e15) {
+    const double nearest = std::nearbyint(scaled);
+    if (std::fabs(scaled - nearest) < 1e-3) return Money::fromRaw(static_cast<std::int64_t>(nearest));
+  }
+  return Money::fromDouble(d);
+}
+
+std::optional<qint64> wholeOfDouble(double d) {
+  if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15) return std::nullopt;
+  return qint64(d);
+}
+
 // The connection of a database the Qt SQLite driver opened, or none.
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
   if (!db.driver()) return nullptr;
@@ -149,18 +165,60 @@ QVariant SourceQuery::column(int index) {
   }
 }
 
-QVariant SourceQuery::value(const QString& field) {
-  // Converters name their fields with literals: the same literal is the same text at once.
+QVariant SourceQuery::value(const QString& field) { return column(indexOf(field)); }
+
+int SourceQuery::indexOf(const QString& field) {
   for (const auto& [name, column] : fields_) {
-    if (name.constData() == field.constData() && name.size() == field.size()) return this->column(column);
+    if (name.constData() == field.constData() && name.size() == field.size()) return column;
   }
   for (const auto& [name, column] : fields_) {
-    if (name == field) return this->column(column);
+    if (name == field) return column;
   }
   const int index = columnOf(field);
   if (index < 0) throw RunError(QStringLiteral("Campo \"%1\" non trovato nella base dati di origine.").arg(field), sql_);
   fields_.emplace_back(field, index);
-  return column(index);
+  return index;
+}
+
+// The readings straight from SQLite's own types where they are plain, the same as through
+// the value otherwise.
+QString SourceQuery::text(const QString& field) {
+  const int i = indexOf(field);
+  if (stmt_) {
+    switch (sqlite3_column_type(stmt_, i)) {
+      case SQLITE_NULL: return {};
+      case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)), sqlite3_column_bytes(stmt_, i));
+      default: break;
+    }
+  }
+  return textOf(column(i));
+}
+
+Money SourceQuery::money(const QString& field) {
+  const int i = indexOf(field);
+  if (stmt_) {
+    switch (sqlite3_column_type(stmt_, i)) {
+      case SQLITE_NULL: return {};
+      case SQLITE_INTEGER: return Money::fromUnits(sqlite3_column_int64(stmt_, i));
+      case SQLITE_FLOAT: return moneyOfDouble(sqlite3_column_double(stmt_, i));
+      default: break;
+    }
+  }
+  return moneyOf(column(i));
+}
+
+std::optional<qint64> SourceQuery::whole(const QString& field) {
+  const int i = indexOf(field);
+  if (stmt_) {
+    switch (sqlite3_column_type(stmt_, i)) {
+      case SQLITE_NULL: return std::nullopt;
+      case SQLITE_INTEGER: return sqlite3_column_int64(stmt_, i);
+      case SQLITE_FLOAT: return wholeOfDouble(sqlite3_column_double(stmt_, i));
+      default: break;
+    }
+  }
+  return wholeOf(column(i));
 }
 
 int SourceQuery::count(const QSqlDatabase& db, const QStringList& linesWithoutOrder, const SourceParams& params) {
@@ -186,20 +244,12 @@ QString textOf(const QVariant& v) {
   }
 }
 
+
 Money moneyOf(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return {};
   switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-      // Most stored amounts sit within a hair of a 1/10000 step: take the step at once and
-      // leave the exact decimal rounding of Money::fromDouble to the rest.
-      const double scaled = v.toDouble() * Money::kScale;
-      if (std::isfinite(scaled) && std::fabs(scaled) < 9e15) {
-        const double nearest = std::nearbyint(scaled);
-        if (std::fabs(scaled - nearest) < 1e-3) return Money::fromRaw(static_cast<std::int64_t>(nearest));
-      }
-      return Money::fromDouble(v.toDouble());
-    }
+    case QMetaType::Float: return moneyOfDouble(v.toDouble());
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
@@ -216,11 +266,7 @@ std::optional<qint64> wholeOf(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return std::nullopt;
   switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-      const double d = v.toDouble();
-      if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15) return std::nullopt;
-      return qint64(d);
-    }
+    case QMetaType::Float: return wholeOfDouble(v.toDouble());
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:

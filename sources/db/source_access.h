@@ -45,6 +45,11 @@ class SourceQuery {
   void rerun(const SourceParams& params);
   bool next();
   QVariant value(const QString& field);
+  // textOf, moneyOf and wholeOf of the field's value, read without making the value where
+  // the source is SQLite (the converters' hot loops).
+  QString text(const QString& field);
+  Money money(const QString& field);
+  std::optional<qint64> whole(const QString& field);
 
   // The record count of a documents query: the same lines without the last (its ORDER BY).
   static int count(const QSqlDatabase& db, const QStringList& linesWithoutOrder, const SourceParams& params);
@@ -52,6 +57,7 @@ class SourceQuery {
  private:
   void exec(const SourceParams& params);
   int columnOf(const QString& field);
+  int indexOf(const QString& field);  // the column, found once per field name
   QVariant column(int index);
   [[noreturn]] void fail(const char* what);
   sqlite3* lite_ = nullptr;        // the SQLite connection, when the database is one

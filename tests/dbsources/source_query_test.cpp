@@ -1,6 +1,6 @@
 // SourceQuery reads SQLite sources on the connection's own handle: every value must come out
 // as the Qt driver gives it, since the converters' readings (textOf, moneyOf, wholeOf,
-// dateOf) go by the value's type.
+// dateOf) go by the value's type, and its own readings must be those of the value.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,10 +18,12 @@ TEST(SourceQuery, SqliteValuesAreThoseOfTheQtDriver) {
   const QString file = dir.filePath(QStringLiteral("origine.sqlite"));
   test::writeSqliteTable(file, QStringLiteral("vendite"),
                          {QStringLiteral("NumFat INTEGER"), QStringLiteral("Totale REAL"), QStringLiteral("Cliente TEXT"),
-                          QStringLiteral("DataFat TEXT"), QStringLiteral("Nota TEXT"), QStringLiteral("Dati BLOB")},
+                          QStringLiteral("DataFat TEXT"), QStringLiteral("Nota TEXT"), QStringLiteral("Dati BLOB"),
+                          QStringLiteral("Quota TEXT")},
                          {{7, 122.5, QStringLiteral("Caffè Rossi"), QStringLiteral("2025-03-05"), QVariant(),
-                           QByteArray("\x01\x02", 2)},
-                          {8, -0.01, QString(), QStringLiteral("06/03/2025"), QStringLiteral(""), QByteArray()}});
+                           QByteArray("\x01\x02", 2), QStringLiteral("1234.5600")},
+                          {8, -0.01, QString(), QStringLiteral("06/03/2025"), QStringLiteral(""), QByteArray(),
+                           QStringLiteral(" 12.00 ")}});
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("source-query-test"));
   db.setDatabaseName(file);
   ASSERT_TRUE(db.open());
@@ -39,13 +41,18 @@ TEST(SourceQuery, SqliteValuesAreThoseOfTheQtDriver) {
       ASSERT_TRUE(ours.next());
       ++rows;
       // Fields by name in any case, as QSqlRecord finds them.
-      for (const char* field : {"numfat", "TOTALE", "Cliente", "DataFat", "nota", "Dati"}) {
+      for (const char* field : {"numfat", "TOTALE", "Cliente", "DataFat", "nota", "Dati", "Quota"}) {
         SCOPED_TRACE(field);
         const QVariant mine = ours.value(QString::fromLatin1(field));
         const QVariant theirs = qt.value(QString::fromLatin1(field));
         EXPECT_EQ(mine.typeId(), theirs.typeId());
         EXPECT_EQ(mine.isNull(), theirs.isNull());
         EXPECT_EQ(mine, theirs);
+        // The readings made without the value are those of the value.
+        const QString name = QString::fromLatin1(field);
+        EXPECT_EQ(ours.text(name), textOf(theirs));
+        EXPECT_EQ(ours.money(name), moneyOf(theirs));
+        EXPECT_EQ(ours.whole(name), wholeOf(theirs));
       }
     }
     EXPECT_EQ(rows, 2);
