@@ -142,7 +142,7 @@ void FattSDI(RunContext& ctx, int workers) {
   header.headerCode = QStringLiteral("054055");
   run.openJournal(header);
 
-  const QString activity = config.text(u"Attivita_F").left(1);
+  const QString activity = run.invoiceActivity();
   const bool ordinaria = ctx.selection().contabilitaOrdinaria;
   for (std::size_t i : order) {
     const StagedInvoice& inv = invoices[i];
