@@ -23,8 +23,13 @@ bool readsAsNonZeroNumber(const QString& code) {
 }  // namespace
 
 QString documentLabel(const QString& number, const QString& date) {
-  // Every document of a run gets one: plain concatenation, no format string to parse.
-  return QStringLiteral("Documento ") + number + QStringLiteral(" del ") + date;
+  // Every document of a run gets one: built in one allocation, no format string to parse.
+  static constexpr QLatin1String kHead("Documento ");
+  static constexpr QLatin1String kDel(" del ");
+  QString label;
+  label.reserve(kHead.size() + number.size() + kDel.size() + date.size());
+  label.append(kHead).append(number).append(kDel).append(date);
+  return label;
 }
 
 QString documentLabel(const JournalDocument& doc) { return documentLabel(doc.number.trimmed(), formatDate(doc.date)); }

@@ -1,6 +1,7 @@
 // "MAESTRO PRO": the sales tables vendite (one row per document) and arcart_v (its lines)
 // under the alias Velt.
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -56,7 +57,10 @@ DocumentsFilter documentsFilter(RunContext& ctx) {
 // VAT groups: each rate's sum with its tax at that rate, the two-digit rate as the key.
 class LinesByDocument {
  public:
-  LinesByDocument(const QSqlDatabase& db, const DocumentsFilter& filter) {
+  // `documents`: how many the selection holds, to size the index by document at once.
+  LinesByDocument(const QSqlDatabase& db, const DocumentsFilter& filter, int documents) {
+    ranges_.reserve(static_cast<std::size_t>(std::max(documents, 0)));
+    lines_.reserve(static_cast<std::size_t>(std::max(documents, 0)) * 3);
     SourceQuery q(db,
                   {QStringLiteral("select numreg,iva,sum(importo) as importo from arcart_v"),
                    QStringLiteral("where numreg in (select numreg from vendite ") + filter.where + u')',
@@ -101,6 +105,16 @@ class LinesByDocument {
   std::unordered_map<qint64, std::pair<std::size_t, std::size_t>> ranges_;  // NumReg -> its lines
 };
 
+// The postcode as five digits: a whole number zero-padded (a code of up to five digits is
+// that already, padded on the left), anything else read as a number, 0 when it is none.
+QString postcodeOf(const QString& text) {
+  if (!text.isEmpty() && text.size() <= 5 &&
+      std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    return QString(5 - text.size(), u'0') + text;
+  }
+  return QString::fromLatin1(formatNumber(wholeOf(QVariant(text)).value_or(0), "00000"));
+}
+
 CustomerData customerOf(SourceQuery& docs) {
   CustomerData c;
   c.name = docs.text(QStringLiteral("Cliente")).trimmed();
@@ -108,8 +122,7 @@ CustomerData customerOf(SourceQuery& docs) {
   c.fiscalCode = docs.text(QStringLiteral("CodFisc"));
   c.address = docs.text(QStringLiteral("Indirizzo")).trimmed();
   c.city = docs.text(QStringLiteral("Citta")).trimmed();
-  c.postcode = QString::fromLatin1(
-      formatNumber(wholeOf(QVariant(docs.text(QStringLiteral("Cap")).trimmed())).value_or(0), "00000"));
+  c.postcode = postcodeOf(docs.text(QStringLiteral("Cap")).trimmed());
   c.naturalPerson = naturalPersonStandard(c.fiscalCode);
   return c;
 }
@@ -141,8 +154,9 @@ void MaestroPro(RunContext& ctx) {
   const DocumentsFilter filter = documentsFilter(ctx);
   std::optional<std::pair<QDate, QDate>> range;
   if (sel.criterion == Criterion::Date) range = dateRange(ctx);
-  ctx.setGaugeMaximum(SourceQuery::count(db, filter.select(), filter.params));
-  const LinesByDocument lines(db, filter);
+  const int documents = SourceQuery::count(db, filter.select(), filter.params);
+  ctx.setGaugeMaximum(documents);
+  const LinesByDocument lines(db, filter, documents);
   SourceQuery docs(db, filter.select() + QStringList{QStringLiteral("order by datafat,numfat")}, filter.params);
 
   while (docs.next()) {
