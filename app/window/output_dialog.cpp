@@ -221,17 +221,12 @@ class RecordFilter : public QSortFilterProxyModel {
   DecodedFileModel* source_;
 };
 
-// One file's page: what it is, how many records and problems, the search and the tree.
-struct FilePage {
-  QWidget* widget = nullptr;
-  DecodedFileModel* model = nullptr;  // none when the file could not be read
-};
-
-FilePage buildPage(const QString& path, QWidget* parent) {
-  FilePage page;
-  page.widget = new QWidget(parent);
-  auto* layout = new QVBoxLayout(page.widget);
-  auto* summary = new QLabel(page.widget);
+// One file's page: what it is, how many records and problems, the search and the tree (no
+// tree when the file cannot be read or is none of the layouts).
+QWidget* buildPage(const QString& path, QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* layout = new QVBoxLayout(page);
+  auto* summary = new QLabel(page);
   summary->setObjectName(QStringLiteral("LabelRiepilogo"));
   summary->setWordWrap(true);
   summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -243,7 +238,7 @@ FilePage buildPage(const QString& path, QWidget* parent) {
   if (!file.open(QIODevice::ReadOnly)) {
     summary->setText(QStringLiteral("Impossibile leggere il file %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
   } else {
-    model = new DecodedFileModel(file.readAll(), page.widget);
+    model = new DecodedFileModel(file.readAll(), page);
     if (!model->load(name)) {
       delete model;
       model = nullptr;
@@ -268,8 +263,8 @@ FilePage buildPage(const QString& path, QWidget* parent) {
   summary->setText(text);
 
   auto* searchRow = new QHBoxLayout;
-  auto* searchLabel = new QLabel(QStringLiteral("&Cerca:"), page.widget);
-  auto* search = new QLineEdit(page.widget);
+  auto* searchLabel = new QLabel(QStringLiteral("&Cerca:"), page);
+  auto* search = new QLineEdit(page);
   search->setObjectName(QStringLiteral("EditCerca"));
   search->setClearButtonEnabled(true);
   search->setPlaceholderText(QStringLiteral("numero, data, codice, importo..."));
@@ -279,9 +274,8 @@ FilePage buildPage(const QString& path, QWidget* parent) {
   layout->addLayout(searchRow);
 
   const bool few = model->heading().records <= 2000;
-  page.model = model;
-  auto* filter = new RecordFilter(page.model, page.widget);
-  auto* tree = new QTreeView(page.widget);
+  auto* filter = new RecordFilter(model, page);
+  auto* tree = new QTreeView(page);
   tree->setObjectName(QStringLiteral("TreeRisultato"));
   tree->setModel(filter);
   tree->setUniformRowHeights(true);
@@ -300,7 +294,7 @@ FilePage buildPage(const QString& path, QWidget* parent) {
   layout->addWidget(tree, 1);
 
   // The search runs when typing pauses: each pass reads every record.
-  auto* pause = new QTimer(page.widget);
+  auto* pause = new QTimer(page);
   pause->setSingleShot(true);
   pause->setInterval(250);
   QObject::connect(search, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
@@ -327,9 +321,9 @@ OutputDialog::OutputDialog(const QStringList& files, QWidget* parent) : QDialog(
   tabs->setDocumentMode(files.size() > 1);
   tabs->tabBar()->setVisible(files.size() > 1);
   for (const QString& path : files) {
-    const FilePage page = buildPage(path, tabs);
-    page.widget->setProperty("path", path);
-    tabs->addTab(page.widget, QFileInfo(path).fileName());
+    QWidget* page = buildPage(path, tabs);
+    page->setProperty("path", path);
+    tabs->addTab(page, QFileInfo(path).fileName());
   }
   layout->addWidget(tabs, 1);
 
