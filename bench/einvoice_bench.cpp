@@ -20,13 +20,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/run_context.h"
 #include "app/brevanta.h"
 #include "app/sql.h"
+#include "app/dispatch/export_types.h"
+#include "app/window/tmain.h"
 #include "base/run_error.h"
 #include "einvoice/converters.h"
 #include "einvoice/folder_staging.h"
@@ -247,16 +249,43 @@ void BM_FattureSdiZip(benchmark::State& state) {
   runFattureSdi(state, corpus(n).zipped(), n, workers, 2 * kFolder + workers);
 }
 
+// The same folder through the window, as a clerk runs it: "&Procedi" on a shown TMain, its
+// status panel, gauge and period labels updated as the run goes. "window_over_run": the
+// window's run over the converter's own (the same workers), the cost of showing progress.
+void BM_FattureSdiWindow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int workers = defaultInvoiceWorkers();
+  const QString folder = corpus(n).invoices();
+  QTemporaryDir data, out;
+  Brevanta brevanta(data.path());
+  brevanta.config().set(u"Modello", QStringLiteral("FATTURE SDI"));
+  brevanta.config().set(u"Percorso", out.path());
+  brevanta.config().set(u"CodiceIvaRitenuta", QStringLiteral("99"));
+  execSql(brevanta.db(), QStringLiteral("INSERT INTO Raccordo (IVA, CONTABILE, PARTITA) VALUES ('22', '22', '580001')"));
+  TMain window(brevanta);
+  window.setFileChooser([&](const ExportType&) { return std::optional<QString>(folder + QStringLiteral("/x.xml")); });
+  bool failed = false;
+  window.setMessageHook([&](MessageKind kind, const QString&, const QString&) { failed = failed || kind == MessageKind::Error; });
+  window.show();
+  QApplication::processEvents();
+  const double ms = meanWallMs(state, [&] { window.Button1Click(); });
+  if (failed) state.SkipWithError("the run failed");
+  if (wallMs().count({n, kFolder + workers})) state.counters["window_over_run"] = ms / wallMs()[{n, kFolder + workers}];
+  state.counters["workers"] = workers;
+  reportMemory(state, n);
+}
+
 BENCHMARK(BM_XmllintNoout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // In this order: each ratio needs the figure measured before it.
 BENCHMARK(BM_FattureSdi)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FattureSdiWindow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FattureSdiZip)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // FT.PDF is painted
+  QApplication app(argc, argv);  // FT.PDF is painted; the window's benchmark shows TMain
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

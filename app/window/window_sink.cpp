@@ -22,6 +22,7 @@ WindowSink::WindowSink(QLabel* statusPanel, QProgressBar* gauge, QLabel* fromLab
       message_(std::move(message)),
       procediEnabled_(std::move(procediEnabled)) {
   sincePump_.start();
+  sinceStatusPaint_.start();
 }
 
 QString WindowSink::gaugeStyle(GaugeState state) {
@@ -43,7 +44,12 @@ void WindowSink::keepResponsive() {
 void WindowSink::status(const QString& text) {
   if (!status_) return;
   status_->setText(text);
-  status_->repaint();
+  // Painted at once when it is the first for a while (it may precede a long wait: a
+  // connection, a query); a stream of them, one per document, is painted with the next pump.
+  if (sinceStatusPaint_.elapsed() >= kPumpIntervalMs) {
+    status_->repaint();
+    sinceStatusPaint_.restart();
+  }
   keepResponsive();
 }
 

@@ -48,6 +48,7 @@ class WindowSink : public RunSink {
   MessageFn message_;
   EnableFn procediEnabled_;
   QElapsedTimer sincePump_;
+  QElapsedTimer sinceStatusPaint_;
 };
 
 }  // namespace creavelt

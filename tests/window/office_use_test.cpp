@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,6 +22,7 @@
 
 #include "app/sql.h"
 #include "app/window/data_grid.h"
+#include "app/window/window_sink.h"
 #include "tests/window/window_fixture.h"
 
 namespace creavelt::testing {
@@ -255,6 +257,47 @@ TEST_F(OfficeUseTest, LongPathsInMessagesWrapBetweenFolders) {
   EXPECT_FALSE(text.contains(QStringLiteral("Studio_Associato") + QChar(0x200B)));
   EXPECT_LT(boxWidth, screenWidth);
   EXPECT_LT(boxWidth, 700);
+}
+
+}  // namespace
+}  // namespace creavelt::testing
+
+namespace creavelt::testing {
+namespace {
+
+// A run over thousands of invoices sets thousands of statuses: the first after a pause is
+// painted at once (a long wait may follow it), the stream after it only as often as the
+// window is pumped, else painting the label would take longer than the run.
+TEST(WindowSinkTest, AStreamOfStatusesIsNotPaintedOneByOne) {
+  QLabel label;
+  label.resize(300, 20);
+  label.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+  int paints = 0;
+  struct Counter : QObject {
+    int* paints;
+    explicit Counter(int* p) : paints(p) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++*paints;
+      return false;
+    }
+  } counter(&paints);
+  label.installEventFilter(&counter);
+  WindowSink sink(&label, nullptr, nullptr, nullptr, nullptr, [](MessageKind, const QString&, const QString&) {},
+                  [](bool) {});
+  QTest::qWait(60);
+  paints = 0;
+  sink.status(QStringLiteral("Attendere connessione server sql......"));
+  EXPECT_EQ(paints, 1);  // at once
+  EXPECT_EQ(label.text(), QStringLiteral("Attendere connessione server sql......"));
+  QElapsedTimer clock;
+  clock.start();
+  int statuses = 0;
+  for (; statuses < 2000; ++statuses) sink.status(QStringLiteral("Documento %1 del 27/01/2017").arg(statuses));
+  const qint64 took = clock.elapsed();
+  EXPECT_EQ(label.text(), QStringLiteral("Documento 1999 del 27/01/2017"));
+  // At most one paint per pump interval of 40 ms, plus the first.
+  EXPECT_LE(paints, 2 + 2 * static_cast<int>(took / 40)) << paints << " paints in " << took << " ms";
 }
 
 }  // namespace
