@@ -20,8 +20,23 @@ bool isArchiveName(const QString& name) { return name.endsWith(QLatin1String(".z
 
 // The order of the folder list: alphabetical regardless of case, then by case.
 bool listedBefore(const QString& a, const QString& b) {
-  const int c = a.compare(b, Qt::CaseInsensitive);
-  return c != 0 ? c < 0 : a < b;
+  // Names are nearly always ASCII: letter by letter, a capital read as its small letter, as
+  // Qt's case-insensitive comparison reads them (a folder of thousands sorts in a fraction of
+  // the time); from the first other character on, Qt's comparison itself.
+  const qsizetype common = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < common; ++i) {
+    char16_t x = a[i].unicode();
+    char16_t y = b[i].unicode();
+    if (x >= 0x80 || y >= 0x80) {
+      const int c = a.compare(b, Qt::CaseInsensitive);
+      return c != 0 ? c < 0 : a < b;
+    }
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }

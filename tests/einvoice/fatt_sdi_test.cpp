@@ -16,6 +16,7 @@
 #include "app/sql.h"
 #include "base/run_error.h"
 #include "einvoice/converters.h"
+#include "einvoice/invoice_sources.h"
 #include "base/money.h"
 #include "tests/einvoice/invoice_xml.h"
 #include "tests/einvoice/test_support.h"
@@ -663,6 +664,21 @@ TEST_F(FattSdiTest, ReadOnlyFolderOfSignedInvoices) {
   QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   ASSERT_TRUE(outcome.succeeded) << (sink_.messages.empty() ? "" : sink_.messages.back().text.toStdString());
   EXPECT_EQ(ftDat().size(), 4u);
+}
+
+// The folder is read in the order a person sees it listed: alphabetical regardless of case
+// (a capital and its small letter alike, "_" before the letters, accented letters after "z"),
+// and for names alike but for case the capital first. Written out by hand.
+TEST(InvoiceSources, FolderOrderIsAlphabeticalRegardlessOfCaseThenByCase) {
+  QTemporaryDir dir;
+  const QStringList names{"b.xml", "A.xml", "a.xml", "_x.xml", "a1.xml", "ab.xml", "AB.xml",
+                          "E.xml", "Z.xml", QStringLiteral("é.xml"), QStringLiteral("É.xml")};
+  for (const QString& name : names) writeAll(dir.filePath(name), "<x/>");
+  QStringList listed;
+  for (const InvoiceSource& s : listInvoiceSources(dir.path())) listed << s.name;
+  const QStringList expected{"_x.xml", "A.xml", "a.xml", "a1.xml", "AB.xml", "ab.xml", "b.xml",
+                             "E.xml", "Z.xml", QStringLiteral("É.xml"), QStringLiteral("é.xml")};
+  EXPECT_EQ(listed.join(u' ').toStdString(), expected.join(u' ').toStdString());
 }
 
 }  // namespace
