@@ -4,13 +4,38 @@
 
 namespace creavelt {
 
-QString formatDate(const QDate& date) {
-  return date.isValid() ? date.toString(u"dd/MM/yyyy") : QString();
+namespace {
+
+// Day, month and year as digits with `separator` between them (none when null), as
+// QDate::toString gives them for years 1 to 9999, without reading a format each time: a run
+// formats a date or two for every document.
+QString dateDigits(const QDate& date, QChar separator) {
+  if (!date.isValid()) return {};
+  int year = 0, month = 0, day = 0;
+  date.getDate(&year, &month, &day);
+  if (year < 1 || year > 9999) {
+    return date.toString(separator.isNull() ? QStringLiteral("ddMMyyyy") : QStringLiteral("dd/MM/yyyy"));
+  }
+  QString out;
+  out.reserve(10);
+  const auto two = [&](int n) {
+    out += QChar(u'0' + n / 10);
+    out += QChar(u'0' + n % 10);
+  };
+  two(day);
+  if (!separator.isNull()) out += separator;
+  two(month);
+  if (!separator.isNull()) out += separator;
+  two(year / 100);
+  two(year % 100);
+  return out;
 }
 
-QString formatDateDigits(const QDate& date) {
-  return date.isValid() ? date.toString(u"ddMMyyyy") : QString();
-}
+}  // namespace
+
+QString formatDate(const QDate& date) { return dateDigits(date, u'/'); }
+
+QString formatDateDigits(const QDate& date) { return dateDigits(date, QChar()); }
 
 std::optional<QDate> parseDate(QStringView text) {
   const QStringView t = text.trimmed();

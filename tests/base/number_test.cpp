@@ -88,6 +88,10 @@ TEST(ParseWholeNumber, SignBlanksAndDigitsOnly) {
 TEST(Dates, ItalianShortDateInAndOut) {
   EXPECT_EQ(formatDate(QDate(2015, 3, 5)), "05/03/2015");
   EXPECT_EQ(formatDateDigits(QDate(2015, 3, 5)), "05032015");
+  EXPECT_EQ(formatDate(QDate(1999, 12, 31)), "31/12/1999");
+  EXPECT_EQ(formatDate(QDate(812, 1, 9)), "09/01/0812");
+  EXPECT_EQ(formatDateDigits(QDate(2000, 2, 29)), "29022000");
+  EXPECT_EQ(formatDate(QDate()), "");
   EXPECT_EQ(parseDate(u"05/03/2015"), QDate(2015, 3, 5));
   EXPECT_EQ(parseDate(u"5/3/2015"), QDate(2015, 3, 5));
   EXPECT_EQ(parseDate(u"03.04.15"), QDate(2015, 4, 3));
