@@ -1,10 +1,17 @@
 #include "app/sql.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 
 #include "base/run_error.h"
 
 namespace creavelt {
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
 
 QString sqlErrorText(const QSqlError& error) {
   QString text = error.databaseText().trimmed();

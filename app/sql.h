@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+struct sqlite3;
+
 namespace creavelt {
 
 // Thin helpers over QtSql that turn every failure into a RunError carrying the engine's own
@@ -31,6 +33,10 @@ class Transaction {
   QSqlDatabase db_;
   bool open_ = false;
 };
+
+// The SQLite connection under a connection of Qt's SQLite driver, or none for any other
+// driver (for code that talks to SQLite itself on the same connection).
+sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 // "connessione X: <driver message>" style text of a database error.
 QString sqlErrorText(const QSqlError& error);

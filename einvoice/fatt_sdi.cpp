@@ -147,7 +147,7 @@ void FattSDI(RunContext& ctx, int workers) {
   for (std::size_t i : order) {
     const StagedInvoice& inv = invoices[i];
     JournalDocument doc = buildDocument(run, inv, activity, ordinaria);
-    ctx.setStatus(QStringLiteral("Documento ") + doc.number + QStringLiteral(" del ") + formatDate(inv.dataFat));
+    ctx.setStatus(documentLabel(doc.number, formatDate(inv.dataFat)));
     run.write(doc, CounterRecordRule::Always);
     ctx.stepGauge();
   }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -124,13 +123,6 @@ class SqliteWriter {
   sqlite3_stmt* insert_ = nullptr;
 };
 
-// The SQLite connection under a QtSql connection of the SQLite driver.
-sqlite3* handleOf(const QSqlDatabase& db) {
-  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 }  // namespace
 
 QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& aliasName, const QString& folder,
@@ -168,7 +160,7 @@ QSqlDatabase loadFolderAlias(const QString& connectionName, const QString& alias
   if (!db.open()) {
     throw RunError(QStringLiteral("Archivio \"%1\": %2").arg(aliasName, sqlErrorText(db.lastError())));
   }
-  sqlite3* handle = handleOf(db);
+  sqlite3* handle = sqliteHandle(db);
   if (!handle) throw RunError(QStringLiteral("Archivio \"%1\": il driver SQLite non dà accesso al database.").arg(aliasName));
   try {
     SqliteWriter writer(handle, aliasName);

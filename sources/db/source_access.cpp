@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -35,14 +34,6 @@ Money moneyOfDouble(double d) {
 std::optional<qint64> wholeOfDouble(double d) {
   if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15) return std::nullopt;
   return qint64(d);
-}
-
-// The connection of a database the Qt SQLite driver opened, or none.
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-  if (!db.driver()) return nullptr;
-  const QVariant handle = db.driver()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 // A parameter as the Qt driver binds it, so a query reads the same either way.
