@@ -2,10 +2,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <fstream>
 #else
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -32,6 +36,45 @@ void returnLargeBlocksWhenFreed() {
 #ifdef __GLIBC__
   // glibc's own default; set explicitly, it no longer grows after the first large free.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+namespace {
+constexpr std::uintmax_t kLargestRead = std::uintmax_t(1) << 30;
+}  // namespace
+
+std::optional<QByteArray> readWholeFile(const std::filesystem::path& path) {
+#ifdef _WIN32
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size >= kLargestRead) return std::nullopt;
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);
+  in.open(path, std::ios::binary);
+  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.gcount() != static_cast<std::streamsize>(size)) {
+    return std::nullopt;
+  }
+  return bytes;
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<QByteArray> out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) < kLargestRead) {
+    const qsizetype size = static_cast<qsizetype>(st.st_size);
+    QByteArray bytes(size, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < size) {
+      const ssize_t n = ::read(fd, bytes.data() + done, static_cast<std::size_t>(size - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+    if (done == size) out = std::move(bytes);
+  }
+  ::close(fd);
+  return out;
 #endif
 }
 

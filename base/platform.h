@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include <QByteArray>
 
 namespace creavelt {
 
@@ -13,5 +17,10 @@ bool processAlive(std::int64_t pid);
 // when freed, instead of the allocator raising its threshold and keeping them in the heap:
 // a run over thousands of invoices then peaks lower. Called once at the start of main.
 void returnLargeBlocksWhenFreed();
+
+// A file's bytes, read with its size and one unbuffered read (a folder holds thousands of
+// small files: no stream buffer, no seeks, no lookup of the path but the opening). Nothing
+// when the file cannot be opened or read whole, or is 1 GB or more.
+std::optional<QByteArray> readWholeFile(const std::filesystem::path& path);
 
 }  // namespace creavelt

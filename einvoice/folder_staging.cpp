@@ -41,8 +41,9 @@ StagedItem stageItem(InvoiceParser& parser, const InvoiceSource& source, int pos
   return item;
 }
 
-// The items read ahead of the one handed over, per worker.
-constexpr std::size_t kAheadPerWorker = 8;
+// The items read ahead of the one handed over, per worker. What an item leaves is its staged
+// rows, which the run keeps anyway; a file's bytes live only while its worker parses it.
+constexpr std::size_t kAheadPerWorker = 32;
 
 // Workers read ahead of the consumer up to a window of items. Waking a thread costs a system
 // call, so each side is woken only when it waits: the consumer when the item it waits for is
@@ -63,14 +64,17 @@ class WorkerPool {
     for (std::thread& t : threads_) t.join();
   }
 
-  // The outcome of item i, once a worker has it; items are taken in order.
+  // The outcome of item i, once a worker has it; items are taken in order. When item i is
+  // not in yet, the consumer waits for a run of items from i on, so that a consumer faster
+  // than the workers is woken once per run instead of once per item.
   StagedItem take(std::size_t i) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!slots_[i].has_value()) {
       if (idle_ > 0) ready_.notify_all();  // the window may be full of items already taken
-      waitingFor_ = i;
-      done_.wait(lock, [&] { return slots_[i].has_value(); });
-      waitingFor_ = kNobody;
+      waitFrom_ = i;
+      waitTo_ = std::min(i + window_ / 2, slots_.size()) - 1;
+      done_.wait(lock, [&] { return runReady(); });
+      waitFrom_ = kNobody;
     }
     StagedItem item = std::move(*slots_[i]);
     slots_[i].reset();
@@ -84,6 +88,10 @@ class WorkerPool {
  private:
   static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
 
+  // The run the consumer waits for is in: its first and last items (workers take items in
+  // order, so the ones between follow shortly, if they are not in already).
+  bool runReady() const { return slots_[waitFrom_].has_value() && slots_[waitTo_].has_value(); }
+
   void work() {
     InvoiceParser parser;
     for (;;) {
@@ -93,7 +101,7 @@ class WorkerPool {
         if (!stop_ && next_ < sources_.size() && next_ >= handedOver_ + window_) {
           ++idle_;
           ready_.wait(lock, [&] { return stop_ || next_ >= sources_.size() || next_ < handedOver_ + window_ / 2 ||
-                                         (waitingFor_ != kNobody && next_ < handedOver_ + window_); });
+                                         (waitFrom_ != kNobody && next_ < handedOver_ + window_); });
           --idle_;
         }
         if (stop_ || next_ >= sources_.size()) return;
@@ -104,7 +112,7 @@ class WorkerPool {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         slots_[i] = std::move(item);
-        wake = waitingFor_ == i;
+        wake = waitFrom_ != kNobody && i >= waitFrom_ && i <= waitTo_ && runReady();
       }
       if (wake) done_.notify_one();
     }
@@ -118,8 +126,9 @@ class WorkerPool {
   std::condition_variable done_;   // an item's outcome is in its slot
   std::size_t next_ = 0;
   std::size_t handedOver_ = 0;
-  std::size_t waitingFor_ = kNobody;  // the item the consumer waits for
-  int idle_ = 0;                      // workers waiting for room in the window
+  std::size_t waitFrom_ = kNobody;  // the run of items the consumer waits for
+  std::size_t waitTo_ = 0;
+  int idle_ = 0;                    // workers waiting for room in the window
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

@@ -5,8 +5,9 @@
 // Each worker has its own parser and takes the next item of the list; the items' outcomes are
 // handed over in list order on the calling thread, so the staged rows, the status texts, the
 // files listed as skipped and the first error named are those of a reading with one worker.
-// At most a few items per worker are read ahead of the one handed over, so memory holds the
-// staged rows and a handful of files, whatever the folder's size.
+// At most a few dozen items per worker are read ahead of the one handed over, and a file's
+// bytes live only while it is parsed, so memory holds the staged rows and one file per
+// worker, whatever the folder's size.
 
 #include <cstddef>
 #include <exception>

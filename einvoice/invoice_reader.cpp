@@ -1,6 +1,9 @@
 #include "einvoice/invoice_reader.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <exception>
 
 #include "base/number.h"
 #include "base/run_error.h"
@@ -115,12 +118,13 @@ class Walker {
     return inv && !inv->vat.empty() ? &inv->vat.back() : nullptr;
   }
   Parties& parties() { return parties_; }
+  const QString& fileName() const { return fileName_; }
 
-  Money amount(const NodeEntry& e, const QString& value) const {
+  Money amount(const QString& element, const QString& value) const {
     const std::optional<Money> m = parseNumber(value, DecimalStyle::Dot);
     if (!m) {
       throw RunError(QStringLiteral("File %1: importo non valido nell'elemento %2: \"%3\".")
-                         .arg(fileName_, e.name, value));
+                         .arg(fileName_, element, value));
     }
     return *m;
   }
@@ -206,59 +210,59 @@ struct Rule {
   QStringView name;
   Section section;
   bool exact;  // the element's name is the rule's name (else: begins with it)
-  void (*apply)(Walker&, const NodeEntry&, const QString&);
+  void (*apply)(Walker&, const QString& element, const QString& value);
 };
 
 const std::array<Rule, 21> kRules{{
-    {u"IdCodice", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().codFisc = v; }},
-    {u"IdCodice", Section::Fornitore, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().issuerId = v; }},
-    {u"CodiceFiscale", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().codFisc = v; }},
+    {u"IdCodice", Section::Cliente, false, [](Walker& w, const QString&, const QString& v) { w.parties().codFisc = v; }},
+    {u"IdCodice", Section::Fornitore, false, [](Walker& w, const QString&, const QString& v) { w.parties().issuerId = v; }},
+    {u"CodiceFiscale", Section::Cliente, false, [](Walker& w, const QString&, const QString& v) { w.parties().codFisc = v; }},
     {u"CodiceFiscale", Section::Fornitore, false,
-     [](Walker& w, const NodeEntry&, const QString& v) { w.parties().issuerId = v; }},
-    {u"Denominazione", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cliente = v; }},
-    {u"Nome", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cliente = v; }},
+     [](Walker& w, const QString&, const QString& v) { w.parties().issuerId = v; }},
+    {u"Denominazione", Section::Cliente, false, [](Walker& w, const QString&, const QString& v) { w.parties().cliente = v; }},
+    {u"Nome", Section::Cliente, false, [](Walker& w, const QString&, const QString& v) { w.parties().cliente = v; }},
     {u"Cognome", Section::Cliente, false,
-     [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cliente = v + u' ' + w.parties().cliente; }},
-    {u"Indirizzo", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().indirizzo = v; }},
-    {u"CAP", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().cap = v; }},
-    {u"Comune", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().citta = v; }},
+     [](Walker& w, const QString&, const QString& v) { w.parties().cliente = v + u' ' + w.parties().cliente; }},
+    {u"Indirizzo", Section::Cliente, false, [](Walker& w, const QString&, const QString& v) { w.parties().indirizzo = v; }},
+    {u"CAP", Section::Cliente, false, [](Walker& w, const QString&, const QString& v) { w.parties().cap = v; }},
+    {u"Comune", Section::Cliente, false, [](Walker& w, const QString&, const QString& v) { w.parties().citta = v; }},
     // The customer's province is in the file; VELT has a field for it.
-    {u"Provincia", Section::Cliente, false, [](Walker& w, const NodeEntry&, const QString& v) { w.parties().prov = v; }},
+    {u"Provincia", Section::Cliente, false, [](Walker& w, const QString&, const QString& v) { w.parties().prov = v; }},
     {u"TipoDocumento", Section::Documento, false,
-     [](Walker& w, const NodeEntry&, const QString& v) {
+     [](Walker& w, const QString&, const QString& v) {
        if (StagedInvoice* inv = w.invoice()) inv->tipoDoc = v;
      }},
     {u"Data", Section::Documento, true,
-     [](Walker& w, const NodeEntry&, const QString& v) {
+     [](Walker& w, const QString&, const QString& v) {
        if (StagedInvoice* inv = w.invoice()) inv->dataFat = w.date(v);
      }},
-    {u"Numero", Section::Documento, true, [](Walker& w, const NodeEntry&, const QString& v) { w.setNumero(v); }},
+    {u"Numero", Section::Documento, true, [](Walker& w, const QString&, const QString& v) { w.setNumero(v); }},
     // Several withholding blocks (a withholding tax and a social-security contribution,
     // for example) all reach the withholding amount.
     {u"ImportoRitenuta", Section::Ritenuta, false,
-     [](Walker& w, const NodeEntry& e, const QString& v) {
+     [](Walker& w, const QString& e, const QString& v) {
        if (StagedInvoice* inv = w.invoice()) inv->ritenuta += w.amount(e, v);
      }},
     {u"ImportoTotaleDocumento", Section::Any, false,
-     [](Walker& w, const NodeEntry& e, const QString& v) { w.setTotale(w.amount(e, v)); }},
+     [](Walker& w, const QString& e, const QString& v) { w.setTotale(w.amount(e, v)); }},
     {u"AliquotaIVA", Section::Riepilogo, false,
-     [](Walker& w, const NodeEntry&, const QString& v) {
+     [](Walker& w, const QString&, const QString& v) {
        if (StagedVat* vat = w.vat()) vat->civa = rateKey(v);
      }},
     {u"Natura", Section::Riepilogo, false,
-     [](Walker& w, const NodeEntry&, const QString& v) {
+     [](Walker& w, const QString&, const QString& v) {
        if (StagedVat* vat = w.vat()) vat->civa = v;
      }},
     {u"ImponibileImporto", Section::Riepilogo, false,
-     [](Walker& w, const NodeEntry& e, const QString& v) {
+     [](Walker& w, const QString& e, const QString& v) {
        if (StagedVat* vat = w.vat()) vat->importo = w.amount(e, v);
      }},
     {u"Imposta", Section::Riepilogo, false,
-     [](Walker& w, const NodeEntry& e, const QString& v) {
+     [](Walker& w, const QString& e, const QString& v) {
        if (StagedVat* vat = w.vat()) vat->imposta = w.amount(e, v);
      }},
     {u"EsigibilitaIVA", Section::Riepilogo, false,
-     [](Walker& w, const NodeEntry&, const QString& v) {
+     [](Walker& w, const QString&, const QString& v) {
        if (StagedVat* vat = w.vat()) {
          vat->flag = v;
          w.invoice()->esigibilita = v;
@@ -280,13 +284,34 @@ Section markerSection(const QString& name) {
   return Section::None;
 }
 
-// The rules that can apply in a section, in the table's order.
-const std::vector<const Rule*>& rulesOf(Section section) {
+// A name's kind, as the parser keeps it: the section it opens, whether it is an invoice
+// body, and which rules it matches by name (a bit per rule, in the table's order).
+constexpr int kBodyBit = 1 << 5;
+constexpr int kRuleShift = 6;
+static_assert(static_cast<int>(Section::Rappresentante) < kBodyBit);
+static_assert(kRules.size() + kRuleShift < 31);
+
+int classifyName(const QString& name) {
+  int kind = static_cast<int>(markerSection(name));
+  if (name == u"FatturaElettronicaBody") kind |= kBodyBit;
+  for (std::size_t i = 0; i < kRules.size(); ++i) {
+    const Rule& r = kRules[i];
+    if (r.exact ? sameName(name, r.name) : startsWithName(name, r.name)) kind |= 1 << (kRuleShift + i);
+  }
+  return kind;
+}
+
+Section sectionOf(int kind) { return static_cast<Section>(kind & (kBodyBit - 1)); }
+std::uint32_t rulesOf(int kind) { return static_cast<std::uint32_t>(kind) >> kRuleShift; }
+
+// The rules that can apply in a section, a bit per rule.
+std::uint32_t sectionRules(Section section) {
   static const auto bySection = [] {
-    std::array<std::vector<const Rule*>, static_cast<std::size_t>(Section::Rappresentante) + 1> table;
+    std::array<std::uint32_t, static_cast<std::size_t>(Section::Rappresentante) + 1> table{};
     for (std::size_t s = 0; s < table.size(); ++s) {
-      for (const Rule& r : kRules) {
-        if (r.section == Section::Any || r.section == static_cast<Section>(s)) table[s].push_back(&r);
+      for (std::size_t i = 0; i < kRules.size(); ++i) {
+        const Section rs = kRules[i].section;
+        if (rs == Section::Any || rs == static_cast<Section>(s)) table[s] |= 1u << i;
       }
     }
     return table;
@@ -294,16 +319,133 @@ const std::vector<const Rule*>& rulesOf(Section section) {
   return bySection[static_cast<std::size_t>(section)];
 }
 
-
-bool isInvoiceRoot(const NodeEntry& root) {
-  const qsizetype colon = root.name.indexOf(u':');
-  return QStringView(root.name).mid(colon + 1) == u"FatturaElettronica";
+bool isInvoiceRoot(const QString& root) {
+  const qsizetype colon = root.indexOf(u':');
+  return QStringView(root).mid(colon + 1) == u"FatturaElettronica";
 }
 
-bool isSimplifiedRoot(const NodeEntry& root) {
-  const qsizetype colon = root.name.indexOf(u':');
-  return QStringView(root.name).mid(colon + 1) == u"FatturaElettronicaSemplificata";
+bool isSimplifiedRoot(const QString& root) {
+  const qsizetype colon = root.indexOf(u':');
+  return QStringView(root).mid(colon + 1) == u"FatturaElettronicaSemplificata";
 }
+
+// The reading of one document from the parser's events. Rules apply in document order of
+// the elements' starts (an element before what it contains), though a value is known only at
+// the element's end: what an element does waits in a queue until the elements that started
+// before it have been applied. Elements the rules never look at keep no text.
+class InvoiceEvents : public XmlHandler {
+ public:
+  InvoiceEvents(const QString& fileName, int position) : walker_(fileName, position) {}
+
+  bool startElement(const XmlName& name, int depth) override {
+    if (depth == 0) {
+      rootName_ = name.text;
+      invoice_ = isInvoiceRoot(rootName_);
+      return false;
+    }
+    if (!invoice_ || failed_) return false;
+    if (depth == 1 && (name.kind & kBodyBit)) queue(Action::StartInvoice);
+    const Section marker = sectionOf(name.kind);
+    if (marker != Section::None) {
+      open_.emplace_back(depth, marker);
+      if (marker == Section::Riepilogo) queue(Action::StartVat);
+      return false;
+    }
+    const Section section = open_.empty() ? Section::None : open_.back().second;
+    const std::uint32_t rules = rulesOf(name.kind) & sectionRules(section);
+    if (rules == 0) return false;
+    unresolved_.push_back(pending_.size());
+    pending_.push_back(Pending{Action::Rules, rules, depth, false, &name, QString(), false});
+    return true;
+  }
+
+  void endElement(int depth, bool hasText, std::string_view text) override {
+    if (!open_.empty() && open_.back().first == depth) open_.pop_back();
+    if (unresolved_.empty() || pending_[unresolved_.back()].depth != depth) return;
+    Pending& p = pending_[unresolved_.back()];
+    unresolved_.pop_back();
+    p.resolved = true;
+    p.hasText = hasText;
+    if (hasText) p.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    flush();
+  }
+
+  ParsedFile finish() {
+    if (error_) std::rethrow_exception(error_);
+    ParsedFile out;
+    out.rootName = rootName_;
+    if (isSimplifiedRoot(rootName_)) {
+      throw RunError(QStringLiteral("File %1: fattura semplificata (%2), non gestita da questa conversione.")
+                         .arg(walker_.fileName(), rootName_));
+    }
+    if (!invoice_) return out;
+    return walker_.finish(rootName_);
+  }
+
+ private:
+  enum class Action { StartInvoice, StartVat, Rules };
+  struct Pending {
+    Action action;
+    std::uint32_t rules;
+    int depth;
+    bool resolved;
+    const XmlName* name;
+    QString text;
+    bool hasText;
+  };
+
+  void queue(Action action) {
+    pending_.push_back(Pending{action, 0, 0, true, nullptr, QString(), false});
+    flush();
+  }
+
+  // Applies the queue's head while it is known; the first error stops the reading (the
+  // parser still goes on to the end, so a document that is not well-formed says so first).
+  void flush() {
+    try {
+      while (head_ < pending_.size() && pending_[head_].resolved) apply(pending_[head_++]);
+    } catch (...) {
+      error_ = std::current_exception();
+      failed_ = true;
+    }
+    if (head_ == pending_.size() || failed_) {
+      pending_.clear();
+      unresolved_.clear();
+      head_ = 0;
+    }
+  }
+
+  void apply(const Pending& p) {
+    switch (p.action) {
+      case Action::StartInvoice:
+        walker_.startInvoice();
+        return;
+      case Action::StartVat:
+        walker_.startVat();
+        return;
+      case Action::Rules:
+        break;
+    }
+    // Rules are tried in the table's order; a later one overwrites an earlier one.
+    const QString& value = p.hasText ? p.text : p.name->text;
+    for (std::uint32_t bits = p.rules; bits != 0; bits &= bits - 1) {
+      const Rule& r = kRules[static_cast<std::size_t>(std::countr_zero(bits))];
+      if (r.exact && !p.hasText) continue;
+      r.apply(walker_, p.name->text, value);
+    }
+  }
+
+  Walker walker_;
+  QString rootName_;
+  bool invoice_ = false;
+  bool failed_ = false;
+  std::exception_ptr error_;
+  // The open marker elements, innermost last: (depth, section).
+  std::vector<std::pair<int, Section>> open_;
+  std::vector<Pending> pending_;
+  std::size_t head_ = 0;
+  std::vector<std::size_t> unresolved_;  // pending rules of open elements, innermost last
+};
 
 }  // namespace
 
@@ -315,44 +457,12 @@ QString PulisciNumero(QStringView text) {
   return text.mid(start, end - start).toString();
 }
 
-ParsedFile readNodeList(const NodeList& list, const QString& fileName, int position) {
-  ParsedFile out;
-  if (list.empty()) return out;
-  out.rootName = list.front().name;
-  if (isSimplifiedRoot(list.front())) {
-    throw RunError(QStringLiteral("File %1: fattura semplificata (%2), non gestita da questa conversione.")
-                       .arg(fileName, out.rootName));
-  }
-  if (!isInvoiceRoot(list.front())) return out;
-
-  Walker walker(fileName, position);
-  // The open marker elements, innermost last: (depth, section).
-  std::vector<std::pair<int, Section>> open;
-  for (const NodeEntry& e : list) {
-    if (e.attribute) continue;
-    while (!open.empty() && open.back().first >= e.depth) open.pop_back();
-    if (e.depth == 1 && e.name == u"FatturaElettronicaBody") walker.startInvoice();
-    const Section marker = markerSection(e.name);
-    if (marker != Section::None) {
-      open.emplace_back(e.depth, marker);
-      if (marker == Section::Riepilogo) walker.startVat();
-      continue;
-    }
-    const Section section = open.empty() ? Section::None : open.back().second;
-    // Rules are tried in order on every entry; a later one overwrites an earlier one.
-    for (const Rule* r : rulesOf(section)) {
-      if (r->exact ? (!e.hasText || !sameName(e.name, r->name)) : !startsWithName(e.name, r->name)) continue;
-      r->apply(walker, e, e.hasText ? e.text : e.name);
-    }
-  }
-  return walker.finish(out.rootName);
-}
+InvoiceParser::InvoiceParser() : XmlParser(classifyName) {}
 
 ParsedFile ParseXML(InvoiceParser& parser, const QByteArray& xml, const QString& fileName, int position) {
-  NodeList list;
-  list.reserve(256);
-  parser.readNodeList(xml, QStringLiteral("File ") + fileName, list);
-  return readNodeList(list, fileName, position);
+  InvoiceEvents events(fileName, position);
+  parser.parse(xml, QStringLiteral("File ") + fileName, events);
+  return events.finish();
 }
 
 ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position) {

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "base/money.h"
-#include "einvoice/node_list.h"
+#include "einvoice/xml_events.h"
 
 namespace creavelt {
 
@@ -52,25 +52,23 @@ struct ParsedFile {
 // non-digit after it ends it. Empty when the text has no digit.
 QString PulisciNumero(QStringView text);
 
-// The parser of a folder of invoices: the attachments' content (Attachment, often several
-// megabytes of base64) is not kept, as nothing reads it.
+// The parser of a folder of invoices: it knows the names the reading looks for, so that
+// each name met is classified once per folder.
 class InvoiceParser : public XmlParser {
  public:
-  InvoiceParser() : XmlParser({"Attachment"}) {}
+  InvoiceParser();
 };
 
-// Reads one file's XML into staging rows. Sections follow the element tree: a value belongs
-// to the section of its nearest enclosing section-marker element, so the Data of a linked
-// invoice or a contract never becomes the invoice date, and a tax representative never
-// overwrites the issuer or the customer. A file whose document element is not an
+// Reads one file's XML into staging rows, from the parser's events: only the texts the
+// reading looks at are kept (an attachment of megabytes costs nothing). Sections follow the
+// element tree: a value belongs to the section of its nearest enclosing section-marker
+// element, so the Data of a linked invoice or a contract never becomes the invoice date, and
+// a tax representative never overwrites the issuer or the customer. A file whose document element is not an
 // electronic invoice gives isInvoice false and no rows. Throws RunError naming `fileName`
 // for malformed XML, a bad date or amount, an invoice without number or date, and the
 // simplified invoice format, which this reading does not cover.
 ParsedFile ParseXML(const QByteArray& xml, const QString& fileName, int position);
 // The same with a parser kept for a whole folder.
 ParsedFile ParseXML(InvoiceParser& parser, const QByteArray& xml, const QString& fileName, int position);
-
-// The same over a node list already built (the reading proper).
-ParsedFile readNodeList(const NodeList& list, const QString& fileName, int position);
 
 }  // namespace creavelt

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <type_traits>
 
 #include <zip.h>
 #include <zlib.h>
 
+#include "base/platform.h"
 #include "base/run_error.h"
 
 namespace creavelt {
@@ -42,19 +42,7 @@ bool listedBefore(const QString& a, const QString& b) {
 QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
 
 QByteArray readWholeFile(const std::filesystem::path& path, const QString& name) {
-  // The size from the directory entry and one unbuffered read straight into the bytes: a
-  // folder holds thousands of small files, and a buffered stream copies and seeks around each.
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size < (std::uintmax_t(1) << 30)) {
-    std::ifstream in;
-    in.rdbuf()->pubsetbuf(nullptr, 0);
-    in.open(path, std::ios::binary);
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (in && in.read(bytes.data(), static_cast<std::streamsize>(size)) && in.gcount() == static_cast<std::streamsize>(size)) {
-      return bytes;
-    }
-  }
+  if (std::optional<QByteArray> bytes = creavelt::readWholeFile(path)) return *std::move(bytes);
   throw RunError(QStringLiteral("File %1: impossibile leggerlo.").arg(name));
 }
 

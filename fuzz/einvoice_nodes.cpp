@@ -1,5 +1,5 @@
-// An electronic invoice's XML read into staging rows: the node list from the parser's events,
-// then the reading of its sections. One parser serves every input, as it serves a folder.
+// An electronic invoice's XML read into staging rows straight from the parser's events,
+// section by section. One parser serves every input, as it serves a folder.
 #include "base/run_error.h"
 #include "einvoice/invoice_reader.h"
 #include "fuzz/support/fuzz_support.h"

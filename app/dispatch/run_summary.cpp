@@ -1,47 +1,37 @@
 #include "app/dispatch/run_summary.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <system_error>
-#include <string>
+#include <string_view>
 
 #include <QStringList>
+
+#include "base/platform.h"
 
 namespace creavelt {
 
 namespace {
 
-std::string readAll(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) return {};
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(file, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return bytes;
-}
-
 // Counted from the finished files, so the line says what is on disk whatever converter
 // wrote it. The facts are those of the layouts: FT.DAT has one customer record, tagged
 // "AAAAAA", per document; FATTCOGE.TXT one CR LF record per document; INPA one 150-byte
 // record per movement, without line ends.
-int journalDocuments(const std::string& bytes) {
+int journalDocuments(std::string_view bytes) {
   int documents = 0;
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
+    if (end == std::string_view::npos) end = bytes.size();
     if (bytes.compare(start, 6, "AAAAAA") == 0) ++documents;
     start = end + 2;
   }
   return documents;
 }
 
-int crlfRecords(const std::string& bytes) {
+int crlfRecords(std::string_view bytes) {
   int records = 0;
-  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++records;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string_view::npos; at = bytes.find("\r\n", at + 2)) ++records;
   return records;
 }
 
@@ -49,7 +39,7 @@ constexpr std::size_t kInpaRecord = 150;
 
 struct Known {
   const char* name;
-  int (*count)(const std::string& bytes);
+  int (*count)(std::string_view bytes);
   const char* one;
   const char* many;
 };
@@ -57,7 +47,7 @@ struct Known {
 const Known kKnown[] = {
     {"FT.DAT", journalDocuments, "documento", "documenti"},
     {"FATTCOGE.TXT", crlfRecords, "documento", "documenti"},
-    {"INPA", [](const std::string& b) { return static_cast<int>(b.size() / kInpaRecord); }, "movimento", "movimenti"},
+    {"INPA", [](std::string_view b) { return static_cast<int>(b.size() / kInpaRecord); }, "movimento", "movimenti"},
     {"FT.PDF", nullptr, nullptr, nullptr},
     {"ERRORI.TXT", nullptr, nullptr, nullptr},
 };
@@ -73,7 +63,8 @@ QString writtenSummary(const std::filesystem::path& folder, const std::vector<QS
       parts << name;
       continue;
     }
-    const int n = k.count(readAll(folder / k.name));
+    const QByteArray bytes = readWholeFile(folder / k.name).value_or(QByteArray());
+    const int n = k.count(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     parts << QStringLiteral("%1: %2 %3").arg(name).arg(n).arg(QString::fromLatin1(n == 1 ? k.one : k.many));
   }
   for (const QString& name : names) {  // a file of a kind not listed above still gets named

@@ -3,7 +3,7 @@
 #include "base/number.h"
 #include "base/run_error.h"
 #include "einvoice/invoice_reader.h"
-#include "einvoice/node_list.h"
+#include "einvoice/xml_events.h"
 #include "tests/einvoice/invoice_xml.h"
 #include "tests/einvoice/test_support.h"
 
@@ -38,25 +38,40 @@ QString errorOf(const QByteArray& xml) {
   return QStringLiteral("no error");
 }
 
-// The node list as "depth name", "depth name = text" and "depth @name = value" lines.
-QStringList entries(const NodeList& list) {
-  QStringList out;
-  for (const NodeEntry& e : list) {
-    QString line = QString::number(e.depth) + u' ' + (e.attribute ? QStringLiteral("@") : QString()) + e.name;
-    if (e.attribute || e.hasText) line += QStringLiteral(" = ") + e.text;
-    out << line;
+// The parser's events as "depth name", "depth name = text" and "depth @name = value" lines,
+// each element's line where it starts; every text is wanted.
+class EventLines : public XmlHandler {
+ public:
+  bool startElement(const XmlName& name, int depth) override {
+    open_.push_back(lines_.size());
+    lines_ << QString::number(depth) + u' ' + name.text;
+    depth_ = depth;
+    return true;
   }
-  return out;
-}
+  bool wantsAttributes() const override { return true; }
+  void attribute(const QString& name, std::string_view value) override {
+    lines_ << QString::number(depth_) + QStringLiteral(" @") + name + QStringLiteral(" = ") +
+                  QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+  }
+  void endElement(int, bool hasText, std::string_view text) override {
+    if (hasText) lines_[open_.back()] += QStringLiteral(" = ") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    open_.pop_back();
+  }
+  QStringList lines_;
+
+ private:
+  std::vector<qsizetype> open_;
+  int depth_ = 0;
+};
 
 QStringList nodeList(const QByteArray& xml) {
   XmlParser parser;
-  NodeList list;
-  parser.readNodeList(xml, QStringLiteral("t"), list);
-  return entries(list);
+  EventLines lines;
+  parser.parse(xml, QStringLiteral("t"), lines);
+  return lines.lines_;
 }
 
-TEST(NodeList, EntriesInDocumentOrderWithAttributesAndTextOnlyElements) {
+TEST(XmlEvents, EntriesInDocumentOrderWithAttributesAndTextOnlyElements) {
   const QByteArray xml =
       "<?xml version=\"1.0\"?>\n<!-- c --><p:R xmlns:p=\"urn:x\" a=\"1\"><?pi x?>\n  <B><C>uno</C><!-- n --><D/>"
       "<E k='v'>due</E></B>\n  <p:F>tre<![CDATA[ & quattro]]></p:F><G>x<H/>y</G><I> </I><J>&amp;&#65;</J>\n</p:R>";
@@ -69,7 +84,7 @@ TEST(NodeList, EntriesInDocumentOrderWithAttributesAndTextOnlyElements) {
   EXPECT_EQ(nodeList("<a>\n  <b> </b>\n  <c>\n  </c>\n</a>"), (QStringList{"0 a", "1 b =  ", "1 c = \n  "}));
 }
 
-TEST(NodeList, DeclaredEncodingsAndByteOrderMark) {
+TEST(XmlEvents, DeclaredEncodingsAndByteOrderMark) {
   // windows-1252 bytes: "Caffè Società" with è = E8, à = E0.
   const QByteArray cp1252 =
       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>Caff\xE8 Societ\xE0</a>";
@@ -81,19 +96,25 @@ TEST(NodeList, DeclaredEncodingsAndByteOrderMark) {
   }();
   XmlParser parser;  // one parser for every document, as over a folder
   for (const QByteArray& bytes : {cp1252, latin1, utf8bom, utf16, cp1252}) {
-    NodeList list;
-    parser.readNodeList(bytes, QStringLiteral("t"), list);
-    EXPECT_EQ(entries(list), QStringList{QStringLiteral("0 a = Caff\u00E8 Societ\u00E0")});
+    EventLines lines;
+    parser.parse(bytes, QStringLiteral("t"), lines);
+    EXPECT_EQ(lines.lines_, QStringList{QStringLiteral("0 a = Caff\u00E8 Societ\u00E0")});
   }
 }
 
-TEST(NodeList, AttachmentTextIsNotKept) {
-  InvoiceParser parser;
-  NodeList list;
-  parser.readNodeList("<a><Allegati><NomeAttachment>f.pdf</NomeAttachment><Attachment>QUJD</Attachment></Allegati>"
-                      "<b>t</b></a>",
-                      QStringLiteral("t"), list);
-  EXPECT_EQ(entries(list), (QStringList{"0 a", "1 Allegati", "2 NomeAttachment = f.pdf", "2 Attachment", "1 b = t"}));
+TEST(XmlEvents, TextNotWantedIsNotKept) {
+  // A reader that wants only NomeAttachment's text: Attachment ends without its text.
+  struct Names : EventLines {
+    bool startElement(const XmlName& name, int depth) override {
+      EventLines::startElement(name, depth);
+      return name.text == u"NomeAttachment";
+    }
+  } lines;
+  XmlParser parser;
+  parser.parse("<a><Allegati><NomeAttachment>f.pdf</NomeAttachment><Attachment>QUJD</Attachment></Allegati>"
+               "<b>t</b></a>",
+               QStringLiteral("t"), lines);
+  EXPECT_EQ(lines.lines_, (QStringList{"0 a", "1 Allegati", "2 NomeAttachment = f.pdf", "2 Attachment", "1 b"}));
 }
 
 TEST(PulisciNumero, FirstRunOfDigits) {

@@ -1,4 +1,4 @@
-#include "einvoice/node_list.h"
+#include "einvoice/xml_events.h"
 
 #include <algorithm>
 #include <string>
@@ -13,11 +13,6 @@ namespace {
 
 QString fromXml(const xmlChar* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
 
-QString qualifiedName(const xmlChar* prefix, const xmlChar* name) {
-  if (prefix && *prefix) return fromXml(prefix) + u':' + fromXml(name);
-  return fromXml(name);
-}
-
 // The first error of a parse: later ones are usually its consequences ("premature end").
 struct FirstError {
   bool set = false;
@@ -25,16 +20,19 @@ struct FirstError {
   QString message;
 };
 
-// What the parser's events build: the entries, and the element being read.
+// The document being read: where its events go, and the element being read.
 struct StreamState {
   XmlParser* parser = nullptr;
-  NodeList* list = nullptr;
+  XmlHandler* handler = nullptr;
   FirstError first;
-  std::vector<std::size_t> open;    // entries of the open elements, innermost last
-  bool innermostHasChild = false;   // the innermost open element has an element child
-  bool anyText = false;             // text met since the innermost element started
-  std::string text;                 // that text, as UTF-8
-  int textlessDepth = -1;           // depth of the open element whose text is not kept
+  int depth = 0;                   // open elements
+  bool anyElement = false;
+  bool innermostHasChild = false;  // the innermost open element has an element child
+  bool innermostWantsText = false;
+  bool anyText = false;            // text met since the innermost element started
+  std::string text;                // that text, as UTF-8, when wanted
+  // Whether each open element wants its text, innermost last.
+  std::vector<bool> wantsText;
 };
 
 // The state of the document being read. The parser may call back while it is being reset
@@ -48,52 +46,43 @@ void onStart(void* ctx, const xmlChar* localName, const xmlChar* prefix, const x
              const xmlChar** namespaces, int attributeCount, int, const xmlChar** attributes) {
   StreamState* st = stateOf(ctx);
   if (!st) return;
-  NodeList& list = *st->list;
-  NodeEntry& entry = list.emplace_back();
-  entry.name = st->parser->name(prefix, localName);
-  entry.depth = static_cast<int>(st->open.size());
-  const int depth = entry.depth;
-  if (st->textlessDepth < 0 && st->parser->textless(localName)) st->textlessDepth = depth;
-  st->open.push_back(list.size() - 1);
+  st->anyElement = true;
+  const bool wants = st->handler->startElement(st->parser->name(prefix, localName), st->depth);
+  ++st->depth;
+  st->wantsText.push_back(wants);
+  st->innermostWantsText = wants;
   st->innermostHasChild = false;
   st->anyText = false;
   st->text.clear();
+  if (!st->handler->wantsAttributes()) return;
   for (int i = 0; i < namespaceCount; ++i) {
-    NodeEntry& a = list.emplace_back();
     const xmlChar* nsPrefix = namespaces[2 * i];
-    a.name = nsPrefix ? QStringLiteral("xmlns:") + fromXml(nsPrefix) : QStringLiteral("xmlns");
-    a.text = fromXml(namespaces[2 * i + 1]);
-    a.depth = depth;
-    a.attribute = true;
+    const char* uri = reinterpret_cast<const char*>(namespaces[2 * i + 1]);
+    st->handler->attribute(nsPrefix ? QStringLiteral("xmlns:") + fromXml(nsPrefix) : QStringLiteral("xmlns"),
+                           uri ? std::string_view(uri) : std::string_view());
   }
   for (int i = 0; i < attributeCount; ++i) {
     const xmlChar** at = attributes + 5 * i;
-    NodeEntry& a = list.emplace_back();
-    a.name = st->parser->name(at[1], at[0]);
-    a.text = QString::fromUtf8(reinterpret_cast<const char*>(at[3]), at[4] - at[3]);
-    a.depth = depth;
-    a.attribute = true;
+    st->handler->attribute(st->parser->name(at[1], at[0]).text,
+                           std::string_view(reinterpret_cast<const char*>(at[3]), static_cast<std::size_t>(at[4] - at[3])));
   }
 }
 
 void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   StreamState* st = stateOf(ctx);
-  if (!st || st->open.empty()) return;
-  if (st->textlessDepth == static_cast<int>(st->open.size()) - 1) st->textlessDepth = -1;
-  if (!st->innermostHasChild && st->anyText) {
-    NodeEntry& entry = (*st->list)[st->open.back()];
-    entry.hasText = true;
-    entry.text = QString::fromUtf8(st->text.data(), static_cast<qsizetype>(st->text.size()));
-  }
-  st->open.pop_back();
+  if (!st || st->depth == 0) return;
+  const bool hasText = st->innermostWantsText && !st->innermostHasChild && st->anyText;
+  --st->depth;
+  st->handler->endElement(st->depth, hasText, hasText ? std::string_view(st->text) : std::string_view());
+  st->wantsText.pop_back();
+  st->innermostWantsText = !st->wantsText.empty() && st->wantsText.back();
   // The element that ends was a child of the one now innermost.
   st->innermostHasChild = true;
 }
 
 void onText(void* ctx, const xmlChar* text, int length) {
   StreamState* st = stateOf(ctx);
-  if (!st || st->textlessDepth >= 0) return;
-  if (st->innermostHasChild) return;  // mixed content: the element gets no text
+  if (!st || !st->innermostWantsText || st->innermostHasChild) return;  // mixed content: no text
   st->anyText = true;
   st->text.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
 }
@@ -106,13 +95,11 @@ void onError(void* ctx, xmlErrorPtr error) {
   st->first.message = error->message ? QString::fromUtf8(error->message).trimmed() : QString();
 }
 
-}  // namespace
-
-namespace {
 void ignoreGenericError(void*, const char*, ...) {}
+
 }  // namespace
 
-XmlParser::XmlParser(std::initializer_list<const char*> textless) : textless_(textless.begin(), textless.end()) {
+XmlParser::XmlParser(Classify classify) : classify_(classify) {
   // A few faults (a character the declared encoding cannot hold) are also printed through
   // the library's generic channel, on the thread's stderr: the context already records them.
   xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
@@ -122,7 +109,7 @@ XmlParser::~XmlParser() {
   if (push_) xmlFreeParserCtxt(push_);
 }
 
-void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, NodeList& list) {
+void XmlParser::parse(const QByteArray& bytes, const QString& label, XmlHandler& handler) {
   if (!push_) {
     xmlSAXHandler sax;
     xmlSAXVersion(&sax, 2);
@@ -143,8 +130,8 @@ void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, Node
   if (bytes.isEmpty()) throw RunError(QStringLiteral("%1: file vuoto.").arg(label));
   StreamState st;
   st.parser = this;
-  st.list = &list;
-  list.clear();
+  st.handler = &handler;
+  st.wantsText.reserve(32);
   // The first bytes tell the parser the encoding (a byte-order mark, UTF-16).
   const int head = static_cast<int>(std::min<qsizetype>(bytes.size(), 4));
   xmlCtxtResetPush(push_, bytes.constData(), head, nullptr, nullptr);
@@ -155,7 +142,7 @@ void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, Node
   push_->_private = &st;
   push_->userData = push_;
   xmlParseChunk(push_, bytes.constData() + head, static_cast<int>(bytes.size() - head), 1);
-  const bool ok = push_->wellFormed && !list.empty();
+  const bool ok = push_->wellFormed && st.anyElement;
   push_->_private = nullptr;
   if (push_->myDoc) {
     xmlFreeDoc(push_->myDoc);
@@ -167,27 +154,25 @@ void XmlParser::readNodeList(const QByteArray& bytes, const QString& label, Node
                             : err && err->message ? QString::fromUtf8(err->message).trimmed()
                                                   : QStringLiteral("documento vuoto");
     const int line = st.first.set ? st.first.line : err ? err->line : 0;
-    list.clear();
     throw RunError(QStringLiteral("%1: XML non valido alla riga %2: %3").arg(label).arg(line).arg(message));
   }
 }
 
-bool XmlParser::textless(const xmlChar* localName) const {
-  for (const QByteArray& n : textless_) {
-    if (n == reinterpret_cast<const char*>(localName)) return true;
-  }
-  return false;
-}
-
-QString XmlParser::name(const xmlChar* prefix, const xmlChar* localName) {
-  if (prefix && *prefix) return qualifiedName(prefix, localName);
+const XmlName& XmlParser::name(const xmlChar* prefix, const xmlChar* localName) {
+  if (prefix && !*prefix) prefix = nullptr;
+  const Key key{prefix, localName};
   RecentName& slot = recent_[(reinterpret_cast<quintptr>(localName) >> 3) & 255];
-  if (slot.key == localName) return slot.name;
-  auto it = names_.constFind(localName);
-  if (it == names_.constEnd()) it = names_.insert(localName, fromXml(localName));
-  slot.key = localName;
-  slot.name = *it;
-  return slot.name;
+  if (slot.key == key) return *slot.name;
+  auto it = names_.find(key);
+  if (it == names_.end()) {
+    XmlName n;
+    n.text = prefix ? fromXml(prefix) + u':' + fromXml(localName) : fromXml(localName);
+    n.kind = classify_ ? classify_(n.text) : 0;
+    it = names_.emplace(key, std::move(n)).first;
+  }
+  slot.key = key;
+  slot.name = &it->second;
+  return it->second;
 }
 
 }  // namespace creavelt
