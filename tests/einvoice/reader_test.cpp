@@ -279,6 +279,15 @@ TEST(ParseXML, OnlyTheEnclosingSectionCounts) {
   EXPECT_EQ(inv.issuerId, QStringLiteral("01234567890"));
 }
 
+TEST(ParseXML, ValuesApplyInTheOrderTheirElementsStart) {
+  // An element is read before the elements inside it, though its value is known only at its
+  // end. An element holding elements gives its own name; Cognome puts itself before the name.
+  InvoiceSpec s;
+  s.denominazione = QStringLiteral("Cliente Vero");
+  s.customerExtra = QStringLiteral("<Nome><Cognome>Rossi</Cognome></Nome>");
+  EXPECT_EQ(parseOne(s).cliente, QStringLiteral("Rossi Nome"));
+}
+
 TEST(ParseXML, NamespacePrefixedElementsDoNotMatch) {
   QByteArray xml = invoiceXml(InvoiceSpec{});
   xml.replace("<DatiRiepilogo>", "<p:DatiRiepilogo>").replace("</DatiRiepilogo>", "</p:DatiRiepilogo>");
