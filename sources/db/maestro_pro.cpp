@@ -2,8 +2,9 @@
 // under the alias Velt.
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
+
+#include <QHash>
 
 #include "app/aliases.h"
 #include "app/config.h"
@@ -52,35 +53,73 @@ DocumentsFilter documentsFilter(RunContext& ctx) {
   return {filter, params};
 }
 
+// Which document a message is about: the label is made only for a message, not for every
+// document read.
+struct DocumentRef {
+  const QString& number;
+  const QString& date;
+  QString label() const { return documentLabel(number, date); }
+};
+
+// The selection's documents by their NumReg: how many there are, and the whole NumReg
+// values among them, ascending and each once. One reading of the documents serves both the
+// gauge and the choice of lines.
+struct SelectedDocuments {
+  int count = 0;
+  std::vector<qint64> numRegs;
+};
+
+SelectedDocuments selectedDocuments(const QSqlDatabase& db, const DocumentsFilter& filter) {
+  SelectedDocuments selected;
+  SourceQuery q(db, {QStringLiteral("select numreg from vendite"), filter.where}, filter.params);
+  while (q.next()) {
+    ++selected.count;
+    // A NumReg that is not whole has no lines: its document stops the run when it is read.
+    if (const auto numReg = q.whole(QStringLiteral("numreg"))) selected.numRegs.push_back(*numReg);
+  }
+  std::sort(selected.numRegs.begin(), selected.numRegs.end());
+  selected.numRegs.erase(std::unique(selected.numRegs.begin(), selected.numRegs.end()), selected.numRegs.end());
+  return selected;
+}
+
 // The lines of every document of the selection, read in one query (not one per document)
 // and kept by NumReg: each document's lines summed by rate, in rate order. A document's
 // VAT groups: each rate's sum with its tax at that rate, the two-digit rate as the key.
+// The query reads the lines of the span of NumReg the selection covers, in NumReg order,
+// walking the selection's own NumReg beside them: a month's documents are nearly always
+// one run of registrations.
 class LinesByDocument {
  public:
-  // `documents`: how many the selection holds, to size the index by document at once.
-  LinesByDocument(const QSqlDatabase& db, const DocumentsFilter& filter, int documents) {
-    ranges_.reserve(static_cast<std::size_t>(std::max(documents, 0)));
-    lines_.reserve(static_cast<std::size_t>(std::max(documents, 0)) * 3);
+  LinesByDocument(const QSqlDatabase& db, const SelectedDocuments& selected) {
+    const std::vector<qint64>& wanted = selected.numRegs;
+    if (wanted.empty()) return;
+    ranges_.reserve(static_cast<qsizetype>(wanted.size()));
+    lines_.reserve(wanted.size() * 3);
     SourceQuery q(db,
                   {QStringLiteral("select numreg,iva,sum(importo) as importo from arcart_v"),
-                   QStringLiteral("where numreg in (select numreg from vendite ") + filter.where + u')',
-                   QStringLiteral("group by numreg,iva"), QStringLiteral("order by numreg,iva")},
-                  filter.params);
+                   QStringLiteral("where numreg>=:Da and numreg<=:A"), QStringLiteral("group by numreg,iva"),
+                   QStringLiteral("order by numreg,iva")},
+                  {{QStringLiteral("Da"), wanted.front()}, {QStringLiteral("A"), wanted.back()}});
+    auto next = wanted.begin();
     while (q.next()) {
       const auto numReg = q.whole(QStringLiteral("numreg"));
       if (!numReg) continue;  // no document has it: the documents' NumReg is checked whole
+      if (next != wanted.begin() && *numReg < *(next - 1)) next = wanted.begin();  // read out of order
+      next = std::lower_bound(next, wanted.end(), *numReg);
+      if (next == wanted.end() || *next != *numReg) continue;  // a document outside the selection
       // In numreg order the lines of one document follow each other.
-      auto range = ranges_.try_emplace(*numReg, lines_.size(), lines_.size()).first;
+      auto range = ranges_.find(*numReg);
+      if (range == ranges_.end()) range = ranges_.insert(*numReg, {lines_.size(), lines_.size()});
       lines_.push_back({q.money(QStringLiteral("iva")), q.money(QStringLiteral("importo"))});
-      range->second.second = lines_.size();
+      range->second = lines_.size();
     }
   }
 
-  void stage(SalesRun& run, qint64 numReg, const QString& ref) const {
+  void stage(SalesRun& run, qint64 numReg, const DocumentRef& ref) const {
     run.staging().clear();
-    const auto range = ranges_.find(numReg);
-    if (range == ranges_.end()) stopWithoutLines(ref, QStringLiteral("arcart_v"), QStringLiteral("righe con il suo NumReg"));
-    for (std::size_t i = range->second.first; i < range->second.second; ++i) {
+    const auto range = ranges_.constFind(numReg);
+    if (range == ranges_.cend()) stopWithoutLines(ref.label(), QStringLiteral("arcart_v"), QStringLiteral("righe con il suo NumReg"));
+    for (std::size_t i = range->first; i < range->second; ++i) {
       const RateSum& line = lines_[i];
       run.staging().add(codeOf(run, line.rate, ref), line.amount, taxAtRate(line.amount, line.rate));
     }
@@ -93,16 +132,16 @@ class LinesByDocument {
   };
   // A rate's VAT code: with the two-digit key as its fallback the mapping records nothing, so
   // each rate is looked up once per run.
-  const QString& codeOf(SalesRun& run, Money rate, const QString& ref) const {
+  const QString& codeOf(SalesRun& run, Money rate, const DocumentRef& ref) const {
     for (const auto& [known, code] : codes_)
       if (known == rate) return code;
-    codes_.emplace_back(rate, run.vatCode(formatNumberQ(rate, "00"), VatFallback::TwoDigitKey, ref));
+    codes_.emplace_back(rate, run.vatCode(formatNumberQ(rate, "00"), VatFallback::TwoDigitKey, ref.label()));
     return codes_.back().second;
   }
 
   std::vector<RateSum> lines_;
   mutable std::vector<std::pair<Money, QString>> codes_;
-  std::unordered_map<qint64, std::pair<std::size_t, std::size_t>> ranges_;  // NumReg -> its lines
+  QHash<qint64, std::pair<std::size_t, std::size_t>> ranges_;  // NumReg -> its lines
 };
 
 // The postcode as five digits: a whole number zero-padded (a code of up to five digits is
@@ -127,10 +166,15 @@ CustomerData customerOf(SourceQuery& docs) {
   return c;
 }
 
-qint64 wholeField(SourceQuery& docs, const QString& field, const QString& ref) {
+qint64 wholeField(SourceQuery& docs, const QString& field, const DocumentRef& ref) {
   const auto value = docs.whole(field);
-  if (!value) throw RunError(ref + QStringLiteral(": %1 non è un numero intero.").arg(field));
+  if (!value) throw RunError(ref.label() + QStringLiteral(": %1 non è un numero intero.").arg(field));
   return *value;
+}
+
+QDate dateField(const QVariant& value, const QString& field, const DocumentRef& ref) {
+  if (const std::optional<QDate> date = dateOf(value)) return *date;
+  return requireDate(value, field, ref.label());  // names the document and the value
 }
 
 }  // namespace
@@ -154,17 +198,17 @@ void MaestroPro(RunContext& ctx) {
   const DocumentsFilter filter = documentsFilter(ctx);
   std::optional<std::pair<QDate, QDate>> range;
   if (sel.criterion == Criterion::Date) range = dateRange(ctx);
-  const int documents = SourceQuery::count(db, filter.select(), filter.params);
-  ctx.setGaugeMaximum(documents);
-  const LinesByDocument lines(db, filter, documents);
+  const SelectedDocuments selected = selectedDocuments(db, filter);
+  ctx.setGaugeMaximum(selected.count);
+  const LinesByDocument lines(db, selected);
   SourceQuery docs(db, filter.select() + QStringList{QStringLiteral("order by datafat,numfat")}, filter.params);
 
   while (docs.next()) {
     const QString dataFat = docs.text(QStringLiteral("DataFat"));
     const QString numFat = docs.text(QStringLiteral("NumFat"));
-    const QString ref = documentLabel(numFat, dataFat);
+    const DocumentRef ref{numFat, dataFat};
     JournalDocument doc;
-    doc.date = requireDate(dataFat, QStringLiteral("DataFat"), ref);
+    doc.date = dateField(dataFat, QStringLiteral("DataFat"), ref);
     if (range && (doc.date < range->first || doc.date > range->second)) {
       ctx.stepGauge();
       continue;
@@ -185,7 +229,7 @@ void MaestroPro(RunContext& ctx) {
     doc.liability = u'N';
     doc.customer = customerOf(docs);
     if (pagato) {
-      doc.collection = Collection{causale, requireDate(docs.value(QStringLiteral("DataDoc")), QStringLiteral("DataDoc"), ref)};
+      doc.collection = Collection{causale, dateField(docs.value(QStringLiteral("DataDoc")), QStringLiteral("DataDoc"), ref)};
     }
     run.write(doc, CounterRecordRule::CollectionOnly);
     ctx.stepGauge();
