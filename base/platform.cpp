@@ -6,6 +6,7 @@
 #else
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -75,6 +76,43 @@ std::optional<QByteArray> readWholeFile(const std::filesystem::path& path) {
   }
   ::close(fd);
   return out;
+#endif
+}
+
+bool listRegularFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path::string_type>& names,
+                      std::error_code& error) {
+  error.clear();
+#ifdef _WIN32
+  namespace fs = std::filesystem;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code entryError;  // an entry that cannot be examined is not listed
+    if (it->is_regular_file(entryError)) names.push_back(it->path().filename().native());
+  }
+  return !error;
+#else
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    error = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      if (errno != 0) error = std::error_code(errno, std::generic_category());
+      break;
+    }
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      // What the entry is (or points to) takes a look of its own; one that cannot be
+      // examined is not listed.
+      struct stat st {};
+      regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return !error;
 #endif
 }
 

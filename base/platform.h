@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 #include <QByteArray>
 
@@ -22,5 +24,11 @@ void returnLargeBlocksWhenFreed();
 // small files: no stream buffer, no seeks, no lookup of the path but the opening). Nothing
 // when the file cannot be opened or read whole, or is 1 GB or more.
 std::optional<QByteArray> readWholeFile(const std::filesystem::path& path);
+
+// The names of a folder's regular files (a link to one counts), in the order the system
+// gives them: names only, no path made for each (a folder of thousands lists in a few
+// milliseconds). False, with `error` set, when the folder cannot be read.
+bool listRegularFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path::string_type>& names,
+                      std::error_code& error);
 
 }  // namespace creavelt

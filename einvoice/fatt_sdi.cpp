@@ -19,6 +19,35 @@
 namespace creavelt {
 namespace {
 
+// The customer's identifier is a VAT number when it begins with "0" or is made of 11
+// digits (a company's fiscal code is its VAT number); otherwise a fiscal code.
+bool isVatNumber(const QString& code) {
+  if (code.startsWith(u'0')) return true;
+  if (code.size() != 11) return false;
+  for (QChar c : code) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return true;
+}
+
+// The customer record of an invoice: made where the invoice is read, on its worker.
+CustomerData customerOf(const StagedInvoice& inv) {
+  CustomerData c;
+  c.name = inv.cliente.trimmed().toUpper();
+  c.address = inv.indirizzo.trimmed().toUpper();
+  c.city = inv.citta.trimmed().toUpper();
+  c.postcode = inv.cap.trimmed().toUpper();
+  c.province = inv.prov.trimmed().toUpper();
+  const QString code = inv.codFisc.trimmed().toUpper();
+  if (isVatNumber(code)) {
+    c.vatNumber = code;
+  } else {
+    c.fiscalCode = code;
+  }
+  c.naturalPerson = naturalPersonNoLeadingZeroRule(c.fiscalCode);
+  return c;
+}
+
 // Every invoice of the folder and of its archives, staged in list order.
 StagedFolder stageFolder(RunContext& ctx, const QString& folder, int workers) {
   const std::vector<InvoiceSource> sources = listInvoiceSources(folder);
@@ -29,7 +58,8 @@ StagedFolder stageFolder(RunContext& ctx, const QString& folder, int workers) {
   const QDir dir(folder);
   StagedFolder staged;
   staged.invoices.reserve(sources.size());  // most files hold one invoice
-  stageSources(sources, workers, [&](std::size_t i, StagedItem& item) {
+  const auto prepare = [](StagedInvoice& inv) { inv.customer = customerOf(inv); };
+  stageSources(sources, workers, prepare, [&](std::size_t i, StagedItem& item) {
     ctx.setStatus(QDir::toNativeSeparators(dir.filePath(sources[i].name)));
     if (item.error) std::rethrow_exception(item.error);
     for (auto& [name, parsed] : item.files) {
@@ -51,18 +81,7 @@ QChar liabilityCode(const QString& esigibilita, bool creditNote) {
   return u'N';
 }
 
-// The customer's identifier is a VAT number when it begins with "0" or is made of 11
-// digits (a company's fiscal code is its VAT number); otherwise a fiscal code.
-bool isVatNumber(const QString& code) {
-  if (code.startsWith(u'0')) return true;
-  if (code.size() != 11) return false;
-  for (QChar c : code) {
-    if (c < u'0' || c > u'9') return false;
-  }
-  return true;
-}
-
-JournalDocument buildDocument(SalesRun& run, const StagedInvoice& inv, const QString& activity, bool ordinaria) {
+JournalDocument buildDocument(SalesRun& run, StagedInvoice& inv, const QString& activity, bool ordinaria) {
   JournalDocument doc;
   doc.number = inv.numFat.right(6).trimmed();
   doc.date = inv.dataFat;
@@ -70,9 +89,10 @@ JournalDocument buildDocument(SalesRun& run, const StagedInvoice& inv, const QSt
   const int sign = doc.isCreditNote ? -1 : 1;
   doc.liability = liabilityCode(inv.esigibilita, doc.isCreditNote);
 
-  const QString ref = QStringLiteral("%1 (%2)").arg(doc.number, inv.fileXml);
   for (const StagedVat& row : inv.vat) {
-    const QString code = run.vatCode(row.civa, VatFallback::TwoDigitKey, ref);
+    // With the two-digit key as its fallback a missing mapping is not recorded: the
+    // document's name is not needed.
+    const QString code = run.vatCode(row.civa, VatFallback::TwoDigitKey, QString());
     const VatGroup group{code, row.importo, row.imposta};
     doc.vatGroups.push_back(group);
     run.addToRiepilogo({group}, sign, row.flag);
@@ -88,19 +108,7 @@ JournalDocument buildDocument(SalesRun& run, const StagedInvoice& inv, const QSt
   doc.documentTotal = inv.totale;
   doc.activity = activity;
 
-  CustomerData& c = doc.customer;
-  c.name = inv.cliente.trimmed().toUpper();
-  c.address = inv.indirizzo.trimmed().toUpper();
-  c.city = inv.citta.trimmed().toUpper();
-  c.postcode = inv.cap.trimmed().toUpper();
-  c.province = inv.prov.trimmed().toUpper();
-  const QString code = inv.codFisc.trimmed().toUpper();
-  if (isVatNumber(code)) {
-    c.vatNumber = code;
-  } else {
-    c.fiscalCode = code;
-  }
-  c.naturalPerson = naturalPersonNoLeadingZeroRule(c.fiscalCode);
+  doc.customer = std::move(inv.customer);
   return doc;
 }
 
@@ -145,7 +153,7 @@ void FattSDI(RunContext& ctx, int workers) {
   const QString activity = run.invoiceActivity();
   const bool ordinaria = ctx.selection().contabilitaOrdinaria;
   for (std::size_t i : order) {
-    const StagedInvoice& inv = invoices[i];
+    StagedInvoice& inv = invoices[i];
     JournalDocument doc = buildDocument(run, inv, activity, ordinaria);
     ctx.setStatus(documentLabel(doc.number, formatDate(inv.dataFat)));
     run.write(doc, CounterRecordRule::Always);

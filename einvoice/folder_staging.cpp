@@ -24,7 +24,9 @@ QByteArray invoiceBytes(SourceFile& file) {
   }
 }
 
-StagedItem stageItem(InvoiceParser& parser, const InvoiceSource& source, int position) {
+using Prepare = std::function<void(StagedInvoice&)>;
+
+StagedItem stageItem(InvoiceParser& parser, const InvoiceSource& source, int position, const Prepare& prepare) {
   StagedItem item;
   try {
     readInvoiceSource(source, [&](SourceFile file) {
@@ -33,7 +35,11 @@ StagedItem stageItem(InvoiceParser& parser, const InvoiceSource& source, int pos
         return;
       }
       const QByteArray xml = invoiceBytes(file);
-      item.files.emplace_back(file.name, ParseXML(parser, xml, file.name, position));
+      ParsedFile parsed = ParseXML(parser, xml, file.name, position);
+      if (prepare) {
+        for (StagedInvoice& inv : parsed.invoices) prepare(inv);
+      }
+      item.files.emplace_back(file.name, std::move(parsed));
     });
   } catch (...) {
     item.error = std::current_exception();
@@ -51,8 +57,11 @@ constexpr std::size_t kAheadPerWorker = 32;
 // wait for an item nobody reads).
 class WorkerPool {
  public:
-  WorkerPool(const std::vector<InvoiceSource>& sources, int workers)
-      : sources_(sources), slots_(sources.size()), window_(kAheadPerWorker * static_cast<std::size_t>(workers)) {
+  WorkerPool(const std::vector<InvoiceSource>& sources, int workers, const Prepare& prepare)
+      : sources_(sources),
+        prepare_(prepare),
+        slots_(sources.size()),
+        window_(kAheadPerWorker * static_cast<std::size_t>(workers)) {
     for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
   }
   ~WorkerPool() {
@@ -107,7 +116,7 @@ class WorkerPool {
         if (stop_ || next_ >= sources_.size()) return;
         i = next_++;
       }
-      StagedItem item = stageItem(parser, sources_[i], static_cast<int>(i));
+      StagedItem item = stageItem(parser, sources_[i], static_cast<int>(i), prepare_);
       bool wake = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -119,6 +128,7 @@ class WorkerPool {
   }
 
   const std::vector<InvoiceSource>& sources_;
+  const Prepare& prepare_;
   std::vector<std::optional<StagedItem>> slots_;
   const std::size_t window_;
   std::mutex mutex_;
@@ -140,19 +150,19 @@ int defaultInvoiceWorkers() {
   return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-void stageSources(const std::vector<InvoiceSource>& sources, int workers,
+void stageSources(const std::vector<InvoiceSource>& sources, int workers, const Prepare& prepare,
                   const std::function<void(std::size_t, StagedItem&)>& consume) {
   workers = std::clamp(workers, 1, 16);
   if (workers == 1 || sources.size() < 2) {
     InvoiceParser parser;
     for (std::size_t i = 0; i < sources.size(); ++i) {
-      StagedItem item = stageItem(parser, sources[i], static_cast<int>(i));
+      StagedItem item = stageItem(parser, sources[i], static_cast<int>(i), prepare);
       consume(i, item);
     }
     return;
   }
   xmlInitParser();  // once, before parsers are made on several threads
-  WorkerPool pool(sources, std::min<int>(workers, static_cast<int>(sources.size())));
+  WorkerPool pool(sources, std::min<int>(workers, static_cast<int>(sources.size())), prepare);
   for (std::size_t i = 0; i < sources.size(); ++i) {
     StagedItem item = pool.take(i);
     consume(i, item);

@@ -33,10 +33,12 @@ struct StagedItem {
 int defaultInvoiceWorkers();
 
 // Reads each source (opening signed content) and parses it on `workers` threads (1: on the
-// calling thread alone) and calls `consume` with each item in list order. An item's error
-// reaches `consume` at the item's place; an exception thrown by `consume` stops the workers
-// and leaves this function.
+// calling thread alone), gives each invoice read to `prepare` on the thread that read it
+// (work that needs no order: it must not touch shared state), and calls `consume` with each
+// item in list order. An item's error reaches `consume` at the item's place; an exception
+// thrown by `consume` stops the workers and leaves this function.
 void stageSources(const std::vector<InvoiceSource>& sources, int workers,
+                  const std::function<void(StagedInvoice&)>& prepare,
                   const std::function<void(std::size_t, StagedItem&)>& consume);
 
 }  // namespace creavelt

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "base/money.h"
+#include "journal/journal_document.h"
 #include "einvoice/xml_events.h"
 
 namespace creavelt {
@@ -39,6 +40,7 @@ struct StagedInvoice {
   QString esigibilita = QStringLiteral("I");
   bool duplicata = false;
   std::vector<StagedVat> vat;
+  CustomerData customer;       // the customer as the journal records it, when the converter made it
 };
 
 // What one file holds.

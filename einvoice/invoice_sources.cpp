@@ -18,26 +18,34 @@ namespace {
 bool isInvoiceName(const QString& name) { return name.contains(QLatin1String(".xml"), Qt::CaseInsensitive); }
 bool isArchiveName(const QString& name) { return name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive); }
 
-// The order of the folder list: alphabetical regardless of case, then by case.
-bool listedBefore(const QString& a, const QString& b) {
-  // Names are nearly always ASCII: letter by letter, a capital read as its small letter, as
-  // Qt's case-insensitive comparison reads them (a folder of thousands sorts in a fraction of
-  // the time); from the first other character on, Qt's comparison itself.
+// The order of the folder list: alphabetical regardless of case, then by case. Negative
+// when `a` comes first, 0 for the same name.
+int listedOrder(const QString& a, const QString& b) {
+  // Names are nearly always ASCII and share long beginnings ("IT01234567890_000"): the
+  // units alike are skipped at once, and where two differ, ASCII letters are compared as
+  // Qt's case-insensitive comparison reads them, a capital as its small letter (a folder of
+  // thousands sorts in a fraction of the time). Where another character differs, Qt's
+  // comparison decides, as it would have from the start: the units before are alike.
+  const QChar* x = a.constData();
+  const QChar* y = b.constData();
   const qsizetype common = std::min(a.size(), b.size());
   for (qsizetype i = 0; i < common; ++i) {
-    char16_t x = a[i].unicode();
-    char16_t y = b[i].unicode();
-    if (x >= 0x80 || y >= 0x80) {
+    if (x[i] == y[i]) continue;
+    char16_t p = x[i].unicode();
+    char16_t q = y[i].unicode();
+    if (p >= 0x80 || q >= 0x80) {
       const int c = a.compare(b, Qt::CaseInsensitive);
-      return c != 0 ? c < 0 : a < b;
+      return c != 0 ? c : a.compare(b, Qt::CaseSensitive);
     }
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return x < y;
+    if (p >= u'A' && p <= u'Z') p = static_cast<char16_t>(p + 32);
+    if (q >= u'A' && q <= u'Z') q = static_cast<char16_t>(q + 32);
+    if (p != q) return p < q ? -1 : 1;
   }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b, Qt::CaseSensitive);
 }
+
+bool listedBefore(const QString& a, const QString& b) { return listedOrder(a, b) < 0; }
 
 QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
 
@@ -246,47 +254,52 @@ class InvoiceArchive {
   mutable std::mutex mutex_;
 };
 
-QString displayName(const std::filesystem::path& name) {
+QString displayName(const std::filesystem::path::string_type& name) {
   if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-    return QString::fromUtf8(name.native());
+    return QString::fromUtf8(name);
   } else {
-    return QString::fromStdU16String(name.u16string());
+    return QString::fromStdU16String(std::filesystem::path(name).u16string());
   }
 }
 
 std::vector<InvoiceSource> listInvoiceSources(const QString& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path dir(folder.toStdU16String());
-  if (!fs::is_directory(dir, ec)) throw RunError(QStringLiteral("La cartella delle fatture %1 non esiste.").arg(folder));
-  std::vector<InvoiceSource> files;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code entryError;  // an entry that cannot be examined is simply not an invoice file
-    if (!it->is_regular_file(entryError)) continue;
-    const QString name = displayName(it->path().filename());
-    if (name.startsWith(u'.') || !(isInvoiceName(name) || isArchiveName(name))) continue;
-    InvoiceSource s;
-    s.name = name;
-    s.path = it->path();
-    files.push_back(std::move(s));
-  }
-  if (ec) {
+  const auto dir = std::make_shared<const fs::path>(folder.toStdU16String());
+  if (!fs::is_directory(*dir, ec)) throw RunError(QStringLiteral("La cartella delle fatture %1 non esiste.").arg(folder));
+  std::vector<fs::path::string_type> names;
+  if (!listRegularFiles(*dir, names, ec)) {
     throw RunError(QStringLiteral("Impossibile leggere la cartella delle fatture %1: %2")
                        .arg(folder, QString::fromStdString(ec.message())));
   }
-  std::sort(files.begin(), files.end(), [](const InvoiceSource& a, const InvoiceSource& b) {
-    if (a.name != b.name) return listedBefore(a.name, b.name);
-    return a.path.native() < b.path.native();  // two names shown alike
+  std::vector<InvoiceSource> files;
+  files.reserve(names.size());
+  for (fs::path::string_type& native : names) {
+    const QString name = displayName(native);
+    if (name.startsWith(u'.') || !(isInvoiceName(name) || isArchiveName(name))) continue;
+    InvoiceSource s;
+    s.name = name;
+    s.folder = dir;
+    s.fileName = std::move(native);
+    files.push_back(std::move(s));
+  }
+  // Sorted by position, so that the sort moves numbers, not whole items.
+  std::vector<std::uint32_t> order(files.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+    const int c = listedOrder(files[i].name, files[j].name);
+    return c != 0 ? c < 0 : files[i].fileName < files[j].fileName;  // two names shown alike
   });
 
   std::vector<InvoiceSource> sources;
   sources.reserve(files.size());
-  for (InvoiceSource& f : files) {
+  for (const std::uint32_t i : order) {
+    InvoiceSource& f = files[i];
     if (!isArchiveName(f.name)) {
       sources.push_back(std::move(f));
       continue;
     }
-    const std::shared_ptr<const InvoiceArchive> archive = InvoiceArchive::openFile(f.path, f.name);
+    const std::shared_ptr<const InvoiceArchive> archive = InvoiceArchive::openFile(f.path(), f.name);
     for (const InvoiceArchive::Entry& e : archive->entries()) {
       InvoiceSource s;
       s.name = f.name + u'/' + e.name;
@@ -301,7 +314,7 @@ std::vector<InvoiceSource> listInvoiceSources(const QString& folder) {
 
 void readInvoiceSource(const InvoiceSource& source, const std::function<void(SourceFile)>& each) {
   if (!source.archive) {
-    each({source.name, readWholeFile(source.path, source.name)});
+    each({source.name, readWholeFile(source.path(), source.name)});
     return;
   }
   const InvoiceArchive::Entry& entry = source.archive->entries()[static_cast<std::size_t>(source.entry)];

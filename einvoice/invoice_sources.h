@@ -26,10 +26,14 @@ inline constexpr qint64 kArchiveRatioLimit = 100;
 // archive inside an archive (read whole, its own entries becoming files of the run).
 struct InvoiceSource {
   QString name;                                   // as shown: "a.xml", "mese.zip/gennaio/a.xml.p7m"
-  std::filesystem::path path;                     // a file of the folder
+  std::shared_ptr<const std::filesystem::path> folder;  // a file of the folder:
+  std::filesystem::path::string_type fileName;          // its name there
   std::shared_ptr<const InvoiceArchive> archive;  // else an entry of this archive
   std::uint64_t entry = 0;
   bool nestedArchive = false;                     // the entry is itself an archive
+
+  // The file's path, made when it is read (on the worker that reads it).
+  std::filesystem::path path() const { return *folder / fileName; }
 };
 
 // One file to convert: its name as shown and its bytes as stored (a signed file still signed).
@@ -53,9 +57,9 @@ std::vector<InvoiceSource> listInvoiceSources(const QString& folder);
 // threads at once.
 void readInvoiceSource(const InvoiceSource& source, const std::function<void(SourceFile)>& each);
 
-// The user-visible name of a path's last part: a name that is not valid in the system's
-// encoding (a folder copied from an old system) is shown with replacement characters, the
-// file still being opened by its own bytes.
-QString displayName(const std::filesystem::path& name);
+// The user-visible form of a file name as the system gives it: a name that is not valid in
+// the system's encoding (a folder copied from an old system) is shown with replacement
+// characters, the file still being opened by its own bytes.
+QString displayName(const std::filesystem::path::string_type& name);
 
 }  // namespace creavelt
