@@ -2,9 +2,13 @@
 // parse alone (`xmllint --noout` over the same invoices as plain files), with one worker and
 // with the machine's cores, and over the same folder packed as one ZIP archive. Reported:
 // time per invoice, the process's peak memory, and side by side in one run the ratios
-// vs_xmllint (the run's wall time over the parser's) and, for the archive, vs_folder (over
-// the unpacked folder with as many workers).
+// vs_xmllint (the run's wall time over the parser's, each run paired with an xmllint run
+// just before it) and, for the archive, vs_folder (over the unpacked folder with as many
+// workers). CREAVELT_BENCH_PAIRS=1 prints each pair's times.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -170,6 +174,16 @@ std::map<std::pair<int, int>, double>& wallMs() {
 constexpr int kXmllint = 0;
 constexpr int kFolder = 100;  // + workers
 
+// One `xmllint --noout` over the corpus's plain files, in milliseconds of wall time.
+double xmllintOnce(const Corpus& c) {
+  const auto start = std::chrono::steady_clock::now();
+  QProcess p;
+  p.setWorkingDirectory(c.plain());
+  p.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + c.plainNames);
+  if (!p.waitForFinished(-1) || p.exitCode() != 0) return -1;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_XmllintNoout(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Corpus& c = corpus(n);
@@ -177,12 +191,9 @@ void BM_XmllintNoout(benchmark::State& state) {
   getrusage(RUSAGE_CHILDREN, &before);
   double wall = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    QProcess p;
-    p.setWorkingDirectory(c.plain());
-    p.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + c.plainNames);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) state.SkipWithError("xmllint failed");
-    wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = xmllintOnce(c);
+    if (ms < 0) state.SkipWithError("xmllint failed");
+    wall += ms;
   }
   // The parser's own processor time, to set against the run's CPU column whatever the load.
   rusage after{};
@@ -204,8 +215,16 @@ double meanWallMs(benchmark::State& state, const std::function<void()>& once) {
   return total / static_cast<double>(state.iterations());
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // One run of the converter as "&Procedi" makes it, with `workers` threads reading the folder.
-void runFattureSdi(benchmark::State& state, const QString& folder, int n, int workers, int kind) {
+// With `againstXmllint`, each run follows an xmllint over the same invoices and vs_xmllint
+// is the median of the pairs' ratios: this machine's speed drifts from one minute to the
+// next, a pair run back to back does not.
+void runFattureSdi(benchmark::State& state, const QString& folder, int n, int workers, int kind, bool againstXmllint) {
   QTemporaryDir data, out;
   Brevanta brevanta(data.path());
   brevanta.config().set(u"Modello", QStringLiteral("FATTURE SDI"));
@@ -214,7 +233,11 @@ void runFattureSdi(benchmark::State& state, const QString& folder, int n, int wo
   brevanta.config().set(u"StringaSQL", folder);
   execSql(brevanta.db(), QStringLiteral("INSERT INTO Raccordo (IVA, CONTABILE, PARTITA) VALUES ('22', '22', '580001')"));
   StderrSink sink;
-  const double ms = meanWallMs(state, [&] {
+  std::vector<double> ratios;
+  double total = 0;
+  for (auto _ : state) {
+    const double xmllint = againstXmllint ? xmllintOnce(corpus(n)) : 0;
+    const auto start = std::chrono::steady_clock::now();
     RunContext ctx(brevanta, Selection::defaults(QDate::currentDate()), sink);
     try {
       FattSDI(ctx, workers);
@@ -222,9 +245,17 @@ void runFattureSdi(benchmark::State& state, const QString& folder, int n, int wo
     } catch (const RunError&) {
       state.SkipWithError("the run failed");
     }
-  });
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(ms / 1000.0);
+    total += ms;
+    if (xmllint > 0) ratios.push_back(ms / xmllint);
+    if (xmllint > 0 && qEnvironmentVariableIsSet("CREAVELT_BENCH_PAIRS")) {
+      std::fprintf(stderr, "xmllint %.0f ms, run %.0f ms: %.3f\n", xmllint, ms, ms / xmllint);
+    }
+  }
+  const double ms = total / static_cast<double>(state.iterations());
   wallMs()[{n, kind}] = ms;
-  if (wallMs().count({n, kXmllint})) state.counters["vs_xmllint"] = ms / wallMs()[{n, kXmllint}];
+  if (!ratios.empty()) state.counters["vs_xmllint"] = median(ratios);
   if (kind != kFolder + workers && wallMs().count({n, kFolder + workers})) {
     state.counters["vs_folder"] = ms / wallMs()[{n, kFolder + workers}];
   }
@@ -240,13 +271,13 @@ int workersOf(const benchmark::State& state) {
 void BM_FattureSdi(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int workers = workersOf(state);
-  runFattureSdi(state, corpus(n).invoices(), n, workers, kFolder + workers);
+  runFattureSdi(state, corpus(n).invoices(), n, workers, kFolder + workers, true);
 }
 
 void BM_FattureSdiZip(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int workers = workersOf(state);
-  runFattureSdi(state, corpus(n).zipped(), n, workers, 2 * kFolder + workers);
+  runFattureSdi(state, corpus(n).zipped(), n, workers, 2 * kFolder + workers, false);
 }
 
 // The same folder through the window, as a clerk runs it: "&Procedi" on a shown TMain, its
@@ -277,9 +308,9 @@ void BM_FattureSdiWindow(benchmark::State& state) {
 
 BENCHMARK(BM_XmllintNoout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // In this order: each ratio needs the figure measured before it.
-BENCHMARK(BM_FattureSdi)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FattureSdi)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 BENCHMARK(BM_FattureSdiWindow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FattureSdiZip)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FattureSdiZip)->ArgsProduct({{1000, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 
