@@ -3,15 +3,19 @@
 // whole conversion (load included) to FT.DAT and FT.PDF. The conversion should stay within
 // twice the load, and the cost per document flat as the source grows.
 // BM_MaestroProAgainstLoad times the load and the run side by side in each iteration and
-// reports their ratio (run / load), so that both figures come from the same machine state.
+// reports the median of their ratios (run / load), so that both figures come from the same
+// machine state. CREAVELT_BENCH_PAIRS=1 prints each pair's times.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +203,7 @@ void BM_MaestroProAgainstLoad(benchmark::State& state) {
   double runSeconds = 0;
   double loadCpu = 0;
   double runCpu = 0;
+  std::vector<double> ratios;  // each run over the load just before it
   for (auto _ : state) {
     const std::clock_t c0 = std::clock();
     const auto start = Clock::now();
@@ -220,11 +225,21 @@ void BM_MaestroProAgainstLoad(benchmark::State& state) {
     loadSeconds += std::chrono::duration<double>(loaded - start).count();
     runSeconds += std::chrono::duration<double>(ran - loaded).count();
     state.SetIterationTime(std::chrono::duration<double>(ran - loaded).count());
+    ratios.push_back(std::chrono::duration<double>(ran - loaded).count() /
+                     std::chrono::duration<double>(loaded - start).count());
+    if (qEnvironmentVariableIsSet("CREAVELT_BENCH_PAIRS")) {
+      std::fprintf(stderr, "load %.0f ms, run %.0f ms: %.3f\n",
+                   std::chrono::duration<double, std::milli>(loaded - start).count(),
+                   std::chrono::duration<double, std::milli>(ran - loaded).count(), ratios.back());
+    }
   }
   const double n = double(state.iterations());
   state.counters["load_ms"] = loadSeconds / n * 1000;
   state.counters["run_ms"] = runSeconds / n * 1000;
-  state.counters["run_per_load"] = runSeconds / loadSeconds;
+  // The median of the pairs: this machine's speed drifts from one minute to the next, a load
+  // and the run right after it do not.
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["run_per_load"] = ratios[ratios.size() / 2];
   // The same in processor time: the figure that holds when the disk makes wall time noisy.
   state.counters["cpu_run_per_load"] = runCpu / loadCpu;
 }
@@ -232,7 +247,7 @@ void BM_MaestroProAgainstLoad(benchmark::State& state) {
 BENCHMARK(BM_LoadMaestroProTables)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadMaestroProFiles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MaestroProRun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_MaestroProAgainstLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_MaestroProAgainstLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 
