@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include <zip.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "base/platform.h"
 #include "base/run_error.h"
@@ -114,27 +114,14 @@ class InvoiceArchive {
       return stored;
     }
     QByteArray bytes(static_cast<qsizetype>(e.size), Qt::Uninitialized);
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw damaged(e.name, QStringLiteral("memoria insufficiente"));
-    z.next_in = reinterpret_cast<Bytef*>(stored.data());
-    z.avail_in = static_cast<uInt>(stored.size());
-    z.next_out = reinterpret_cast<Bytef*>(bytes.data());
-    z.avail_out = static_cast<uInt>(bytes.size());
-    int status = inflate(&z, Z_FINISH);
-    if (status == Z_BUF_ERROR && z.avail_out == 0) {
-      // The output is full: the stream must end here, or the entry is longer than declared.
-      unsigned char extra = 0;
-      z.next_out = &extra;
-      z.avail_out = 1;
-      status = inflate(&z, Z_FINISH);
-      if (status != Z_STREAM_END || z.avail_out == 0) status = Z_DATA_ERROR;
-    }
-    const bool whole = status == Z_STREAM_END && z.total_out == e.size;
-    inflateEnd(&z);
-    if (!whole) {
-      throw damaged(e.name, status == Z_STREAM_END || (status == Z_DATA_ERROR && z.total_out >= e.size)
-                                ? QStringLiteral("dimensione diversa da quella dichiarata")
-                                : QStringLiteral("dati compressi non validi"));
+    // Into exactly the declared size: a stream that ends short of it or goes past it is
+    // not the entry its header describes.
+    switch (libdeflate_deflate_decompress(decompressor(), stored.constData(), static_cast<std::size_t>(stored.size()),
+                                          bytes.data(), static_cast<std::size_t>(bytes.size()), nullptr)) {
+      case LIBDEFLATE_SUCCESS: break;
+      case LIBDEFLATE_SHORT_OUTPUT:
+      case LIBDEFLATE_INSUFFICIENT_SPACE: throw damaged(e.name, QStringLiteral("dimensione diversa da quella dichiarata"));
+      default: throw damaged(e.name, QStringLiteral("dati compressi non validi"));
     }
     checkCrc(e, bytes);
     return bytes;
@@ -168,14 +155,19 @@ class InvoiceArchive {
   }
 
   void checkCrc(const Entry& e, const QByteArray& bytes) const {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const auto* data = reinterpret_cast<const Bytef*>(bytes.constData());
-    for (qsizetype done = 0; done < bytes.size();) {
-      const uInt chunk = static_cast<uInt>(std::min<qsizetype>(bytes.size() - done, 1 << 30));
-      crc = crc32(crc, data + done, chunk);
-      done += chunk;
-    }
-    if (static_cast<zip_uint32_t>(crc) != e.crc) throw damaged(e.name, QStringLiteral("CRC error"));
+    const std::uint32_t crc = libdeflate_crc32(0, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (crc != e.crc) throw damaged(e.name, QStringLiteral("CRC error"));
+  }
+
+  // The calling thread's decompressor, made on its first use and kept for the thread's life.
+  static libdeflate_decompressor* decompressor() {
+    struct Owned {
+      libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+      ~Owned() { libdeflate_free_decompressor(d); }
+    };
+    thread_local Owned owned;
+    if (!owned.d) throw RunError(QStringLiteral("Memoria insufficiente per leggere gli archivi ZIP."));
+    return owned.d;
   }
 
   static std::shared_ptr<InvoiceArchive> open(zip_source_t* source, zip_error_t* error, const QString& label,

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   qtkeychain-qt6-dev
-  libssl-dev libxml2-dev libzip-dev zlib1g-dev libcurl4-openssl-dev
+  libssl-dev libxml2-dev libzip-dev libdeflate-dev libcurl4-openssl-dev
   unixodbc-dev tdsodbc libsqlite3-dev
   # fonts for the window and the summary report (Segoe UI fallback)
   fonts-open-sans fonts-dejavu-core
