@@ -36,17 +36,34 @@ QString WindowSink::gaugeStyle(GaugeState state) {
 
 void WindowSink::keepResponsive() {
   if (sincePump_.elapsed() < kPumpIntervalMs) return;
+  showStatus();
   // Paint and timer events only: clicks and keys stay queued for the disabled window.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   sincePump_.restart();
 }
 
+// What the run said since the last pump, into the widgets.
+void WindowSink::showStatus() {
+  if (statusPending_) {
+    statusPending_ = false;
+    if (status_) status_->setText(pendingStatus_);
+  }
+  if (pendingPosition_ >= 0) {
+    if (gauge_) gauge_->setValue(std::clamp(pendingPosition_, gauge_->minimum(), gauge_->maximum()));
+    pendingPosition_ = -1;
+  }
+}
+
 void WindowSink::status(const QString& text) {
   if (!status_) return;
-  status_->setText(text);
+  // The panel takes the text when it is painted: a stream of statuses, one per document,
+  // would otherwise lay the label out thousands of times for a few pictures.
+  pendingStatus_ = text;
+  statusPending_ = true;
   // Painted at once when it is the first for a while (it may precede a long wait: a
-  // connection, a query); a stream of them, one per document, is painted with the next pump.
+  // connection, a query); a stream of them is painted with the next pump.
   if (sinceStatusPaint_.elapsed() >= kPumpIntervalMs) {
+    showStatus();
     status_->repaint();
     sinceStatusPaint_.restart();
   }
@@ -54,21 +71,27 @@ void WindowSink::status(const QString& text) {
 }
 
 void WindowSink::gaugeMaximum(int maximum) {
+  showStatus();  // a position still to show belongs to the old maximum
   if (gauge_) gauge_->setMaximum(std::max(maximum, 1));
   keepResponsive();
 }
 
 void WindowSink::gaugePosition(int position) {
-  if (gauge_) gauge_->setValue(std::clamp(position, gauge_->minimum(), gauge_->maximum()));
+  // Taken with the next pump, like the status: the bar repaints itself at once for every
+  // value that moves it, a few thousand times in a run of thousands of documents.
+  pendingPosition_ = position;
   keepResponsive();
 }
 
 void WindowSink::gaugeState(GaugeState state) {
+  showStatus();
   if (gauge_) gauge_->setStyleSheet(gaugeStyle(state));
 }
 
 void WindowSink::runStarting() {
   const QString unknown = QStringLiteral("?\?/?\?/?\?\?\?");
+  statusPending_ = false;
+  pendingPosition_ = -1;
   if (status_) status_->clear();
   if (gauge_) {
     gauge_->setStyleSheet(gaugeStyle(GaugeState::Working));
@@ -80,6 +103,7 @@ void WindowSink::runStarting() {
 }
 
 void WindowSink::written(const QString& summary) {
+  showStatus();
   if (written_) written_->setText(summary);
 }
 
@@ -90,10 +114,12 @@ void WindowSink::periodLabels(const QString& from, const QString& to) {
 }
 
 void WindowSink::message(MessageKind kind, const QString& text, const QString& detail) {
+  showStatus();  // the message is read beside the status it follows
   message_(kind, text, detail);
 }
 
 void WindowSink::procediEnabled(bool enabled) {
+  showStatus();  // a run that ends shows its last status
   procediEnabled_(enabled);
   sincePump_.restart();
 }

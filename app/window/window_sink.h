@@ -40,6 +40,7 @@ class WindowSink : public RunSink {
 
  private:
   void keepResponsive();
+  void showStatus();  // the latest status and gauge position, when they are not on show yet
   QPointer<QLabel> status_;
   QPointer<QProgressBar> gauge_;
   QPointer<QLabel> from_;
@@ -49,6 +50,9 @@ class WindowSink : public RunSink {
   EnableFn procediEnabled_;
   QElapsedTimer sincePump_;
   QElapsedTimer sinceStatusPaint_;
+  QString pendingStatus_;
+  bool statusPending_ = false;
+  int pendingPosition_ = -1;  // none
 };
 
 }  // namespace creavelt

@@ -265,39 +265,51 @@ TEST_F(OfficeUseTest, LongPathsInMessagesWrapBetweenFolders) {
 namespace creavelt::testing {
 namespace {
 
-// A run over thousands of invoices sets thousands of statuses: the first after a pause is
-// painted at once (a long wait may follow it), the stream after it only as often as the
-// window is pumped, else painting the label would take longer than the run.
-TEST(WindowSinkTest, AStreamOfStatusesIsNotPaintedOneByOne) {
-  QLabel label;
-  label.resize(300, 20);
-  label.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
-  int paints = 0;
+// A run over thousands of invoices sets thousands of statuses and gauge positions: the
+// first status after a pause is painted at once (a long wait may follow it), the stream
+// after it only as often as the window is pumped, else painting the label and the bar would
+// take longer than the run. The run's end shows its last status and position.
+TEST(WindowSinkTest, AStreamOfStatusesAndPositionsIsNotPaintedOneByOne) {
+  QWidget window;
+  auto* label = new QLabel(&window);
+  label->setGeometry(0, 0, 300, 20);
+  auto* gauge = new QProgressBar(&window);
+  gauge->setGeometry(0, 30, 300, 20);
+  window.resize(300, 60);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   struct Counter : QObject {
-    int* paints;
-    explicit Counter(int* p) : paints(p) {}
+    int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++*paints;
+      if (e->type() == QEvent::Paint) ++paints;
       return false;
     }
-  } counter(&paints);
-  label.installEventFilter(&counter);
-  WindowSink sink(&label, nullptr, nullptr, nullptr, nullptr, [](MessageKind, const QString&, const QString&) {},
+  } labelPaints, gaugePaints;
+  label->installEventFilter(&labelPaints);
+  gauge->installEventFilter(&gaugePaints);
+  WindowSink sink(label, gauge, nullptr, nullptr, nullptr, [](MessageKind, const QString&, const QString&) {},
                   [](bool) {});
+  sink.gaugeMaximum(2000);
   QTest::qWait(60);
-  paints = 0;
+  labelPaints.paints = 0;
+  gaugePaints.paints = 0;
   sink.status(QStringLiteral("Attendere connessione server sql......"));
-  EXPECT_EQ(paints, 1);  // at once
-  EXPECT_EQ(label.text(), QStringLiteral("Attendere connessione server sql......"));
+  EXPECT_EQ(labelPaints.paints, 1);  // at once
+  EXPECT_EQ(label->text(), QStringLiteral("Attendere connessione server sql......"));
   QElapsedTimer clock;
   clock.start();
-  int statuses = 0;
-  for (; statuses < 2000; ++statuses) sink.status(QStringLiteral("Documento %1 del 27/01/2017").arg(statuses));
+  for (int k = 0; k < 2000; ++k) {
+    sink.status(QStringLiteral("Documento %1 del 27/01/2017").arg(k));
+    sink.gaugePosition(k + 1);
+  }
   const qint64 took = clock.elapsed();
-  EXPECT_EQ(label.text(), QStringLiteral("Documento 1999 del 27/01/2017"));
   // At most one paint per pump interval of 40 ms, plus the first.
-  EXPECT_LE(paints, 2 + 2 * static_cast<int>(took / 40)) << paints << " paints in " << took << " ms";
+  const int most = 2 + 2 * static_cast<int>(took / 40);
+  EXPECT_LE(labelPaints.paints, most) << labelPaints.paints << " paints in " << took << " ms";
+  EXPECT_LE(gaugePaints.paints, most) << gaugePaints.paints << " paints in " << took << " ms";
+  sink.procediEnabled(true);  // the run ends
+  EXPECT_EQ(label->text(), QStringLiteral("Documento 1999 del 27/01/2017"));
+  EXPECT_EQ(gauge->value(), 2000);
 }
 
 }  // namespace
