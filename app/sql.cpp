@@ -1,5 +1,7 @@
 #include "app/sql.h"
 
+#include <sqlite3.h>
+
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -11,6 +13,11 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
   const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
   if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
   return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void setUpSqlite() {
+  // Refused (SQLITE_MISUSE) once SQLite is in use: then it simply keeps its statistics.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 QString sqlErrorText(const QSqlError& error) {

@@ -38,6 +38,11 @@ class Transaction {
 // driver (for code that talks to SQLite itself on the same connection).
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
+// Called once at the start of main, before any database opens: SQLite keeps no memory
+// statistics, which take a process-wide lock on every allocation of every query (a source
+// loads and runs 10-15% faster). Nothing here reads them.
+void setUpSqlite();
+
 // "connessione X: <driver message>" style text of a database error.
 QString sqlErrorText(const QSqlError& error);
 

@@ -252,6 +252,7 @@ BENCHMARK(BM_MaestroProAgainstLoad)->Arg(100000)->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
+  setUpSqlite();  // as the programs start
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);  // FT.PDF is painted
   benchmark::Initialize(&argc, argv);

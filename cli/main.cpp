@@ -18,6 +18,7 @@
 #include "app/table_csv.h"
 #include "base/dates.h"
 #include "base/number.h"
+#include "app/sql.h"
 #include "base/platform.h"
 #include "base/run_error.h"
 #include "cli/cli_sink.h"
@@ -186,6 +187,7 @@ static void quietToolkit(QtMsgType type, const QMessageLogContext&, const QStrin
 
 int main(int argc, char** argv) {
   creavelt::returnLargeBlocksWhenFreed();
+  creavelt::setUpSqlite();
   qInstallMessageHandler(quietToolkit);
   // A sales run paints FT.PDF with QPainter, which needs a GUI application; without a
   // display the command line uses the offscreen platform unless told otherwise.

@@ -8,11 +8,13 @@
 #include "app/brevanta.h"
 #include "app/window/italian.h"
 #include "app/window/tmain.h"
+#include "app/sql.h"
 #include "base/platform.h"
 #include "base/run_error.h"
 
 int main(int argc, char* argv[]) {
   creavelt::returnLargeBlocksWhenFreed();
+  creavelt::setUpSqlite();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("creavelt"));
   QApplication::setApplicationVersion(QStringLiteral(CREAVELT_VERSION));
