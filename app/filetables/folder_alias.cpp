@@ -83,9 +83,13 @@ class SqliteWriter {
   void commit() { exec(QStringLiteral("COMMIT")); }
 
  private:
+  // As UTF-8, the database's own encoding: Qt's encoder is quicker than SQLite converting
+  // UTF-16 on every insert.
   void bindText(int at, const QString& s) {
-    sqlite3_bind_text16(insert_, at, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+    utf8_ = s.toUtf8();
+    sqlite3_bind_text(insert_, at, utf8_.constData(), static_cast<int>(utf8_.size()), SQLITE_TRANSIENT);
   }
+  QByteArray utf8_;
   void bind(int at, ColumnType type, const QVariant& v) {
     if (!v.isValid()) {
       sqlite3_bind_null(insert_, at);
