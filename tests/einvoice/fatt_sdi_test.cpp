@@ -681,5 +681,23 @@ TEST(InvoiceSources, FolderOrderIsAlphabeticalRegardlessOfCaseThenByCase) {
   EXPECT_EQ(listed.join(u' ').toStdString(), expected.join(u' ').toStdString());
 }
 
+// A link is what it points to: a link to an invoice is an invoice of the folder; a link to
+// a folder, a link to nothing and a folder named like an invoice are not listed.
+TEST(InvoiceSources, LinksAreListedAsWhatTheyPointTo) {
+  QTemporaryDir dir, elsewhere;
+  writeAll(elsewhere.filePath(QStringLiteral("fuori.xml")), "<x/>");
+  writeAll(dir.filePath(QStringLiteral("b.xml")), "<x/>");
+  ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("fuori.xml")), dir.filePath(QStringLiteral("a.xml"))));
+  ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath(QStringLiteral("cartella.xml"))));
+  ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("manca.xml")), dir.filePath(QStringLiteral("c.xml"))));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("d.xml")));
+  QStringList listed;
+  for (const InvoiceSource& s : listInvoiceSources(dir.path())) listed << s.name;
+  EXPECT_EQ(listed, (QStringList{"a.xml", "b.xml"}));
+  std::vector<QByteArray> bytes;
+  readInvoiceSource(listInvoiceSources(dir.path()).front(), [&](SourceFile f) { bytes.push_back(f.bytes); });
+  EXPECT_EQ(bytes, std::vector<QByteArray>{QByteArray("<x/>")});
+}
+
 }  // namespace
 }  // namespace creavelt
