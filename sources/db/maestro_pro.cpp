@@ -2,6 +2,7 @@
 // under the alias Velt.
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -154,21 +155,43 @@ QString postcodeOf(const QString& text) {
   return QString::fromLatin1(formatNumber(wholeOf(QVariant(text)).value_or(0), "00000"));
 }
 
-CustomerData customerOf(SourceQuery& docs) {
+// The documents' fields, found once, in the order a document reads them (so a missing one
+// is named as it would be met).
+struct DocumentFields {
+  DocumentFields(SourceQuery& q, bool pagato)
+      : dataFat(q.field(QStringLiteral("DataFat"))),
+        numFat(q.field(QStringLiteral("NumFat"))),
+        tipo(q.field(QStringLiteral("Tipo"))),
+        numReg(q.field(QStringLiteral("NumReg"))),
+        imponibile(q.field(QStringLiteral("Imponibile"))),
+        imposta(q.field(QStringLiteral("Imposta"))),
+        totale(q.field(QStringLiteral("Totale"))),
+        cliente(q.field(QStringLiteral("Cliente"))),
+        pivaCf(q.field(QStringLiteral("PIvaCf"))),
+        codFisc(q.field(QStringLiteral("CodFisc"))),
+        indirizzo(q.field(QStringLiteral("Indirizzo"))),
+        citta(q.field(QStringLiteral("Citta"))),
+        cap(q.field(QStringLiteral("Cap"))),
+        dataDoc(pagato ? q.field(QStringLiteral("DataDoc")) : SourceQuery::Field{}) {}
+  SourceQuery::Field dataFat, numFat, tipo, numReg, imponibile, imposta, totale;
+  SourceQuery::Field cliente, pivaCf, codFisc, indirizzo, citta, cap, dataDoc;
+};
+
+CustomerData customerOf(SourceQuery& docs, const DocumentFields& f) {
   CustomerData c;
-  c.name = docs.text(QStringLiteral("Cliente")).trimmed();
-  c.vatNumber = docs.text(QStringLiteral("PIvaCf"));
-  c.fiscalCode = docs.text(QStringLiteral("CodFisc"));
-  c.address = docs.text(QStringLiteral("Indirizzo")).trimmed();
-  c.city = docs.text(QStringLiteral("Citta")).trimmed();
-  c.postcode = postcodeOf(docs.text(QStringLiteral("Cap")).trimmed());
+  c.name = docs.text(f.cliente).trimmed();
+  c.vatNumber = docs.text(f.pivaCf);
+  c.fiscalCode = docs.text(f.codFisc);
+  c.address = docs.text(f.indirizzo).trimmed();
+  c.city = docs.text(f.citta).trimmed();
+  c.postcode = postcodeOf(docs.text(f.cap).trimmed());
   c.naturalPerson = naturalPersonStandard(c.fiscalCode);
   return c;
 }
 
-qint64 wholeField(SourceQuery& docs, const QString& field, const DocumentRef& ref) {
+qint64 wholeField(SourceQuery& docs, SourceQuery::Field field, const QString& name, const DocumentRef& ref) {
   const auto value = docs.whole(field);
-  if (!value) throw RunError(ref.label() + QStringLiteral(": %1 non è un numero intero.").arg(field));
+  if (!value) throw RunError(ref.label() + QStringLiteral(": %1 non è un numero intero.").arg(name));
   return *value;
 }
 
@@ -203,9 +226,11 @@ void MaestroPro(RunContext& ctx) {
   const LinesByDocument lines(db, selected);
   SourceQuery docs(db, filter.select() + QStringList{QStringLiteral("order by datafat,numfat")}, filter.params);
 
+  std::optional<DocumentFields> f;
   while (docs.next()) {
-    const QString dataFat = docs.text(QStringLiteral("DataFat"));
-    const QString numFat = docs.text(QStringLiteral("NumFat"));
+    if (!f) f.emplace(docs, pagato);
+    const QString dataFat = docs.text(f->dataFat);
+    const QString numFat = docs.text(f->numFat);
     const DocumentRef ref{numFat, dataFat};
     JournalDocument doc;
     doc.date = dateField(dataFat, QStringLiteral("DataFat"), ref);
@@ -215,22 +240,20 @@ void MaestroPro(RunContext& ctx) {
     }
     ctx.setStatus(sel.criterion == Criterion::Number ? QStringLiteral("Elaborazione numero ") + numFat
                                                      : QStringLiteral("Elaborazione data ") + dataFat);
-    doc.isCreditNote = docs.text(QStringLiteral("Tipo")).trimmed() != u"F";
-    lines.stage(run, wholeField(docs, QStringLiteral("NumReg"), ref), ref);
-    doc.taxableTotal = docs.money(QStringLiteral("Imponibile"));
-    doc.taxTotal = docs.money(QStringLiteral("Imposta"));
-    doc.documentTotal = docs.money(QStringLiteral("Totale"));
+    doc.isCreditNote = docs.text(f->tipo).trimmed() != u"F";
+    lines.stage(run, wholeField(docs, f->numReg, QStringLiteral("NumReg"), ref), ref);
+    doc.taxableTotal = docs.money(f->imponibile);
+    doc.taxTotal = docs.money(f->imposta);
+    doc.documentTotal = docs.money(f->totale);
     run.staging().agreeTotals(doc.taxableTotal, doc.taxTotal);
     doc.vatGroups = run.staging().groups();
     run.addToRiepilogo(doc.vatGroups, SalesRun::documentSign(doc.isCreditNote));
 
-    doc.number = QString::number(wholeField(docs, QStringLiteral("NumFat"), ref));
+    doc.number = QString::number(wholeField(docs, f->numFat, QStringLiteral("NumFat"), ref));
     doc.activity = run.activityByKind(doc.isCreditNote);
     doc.liability = u'N';
-    doc.customer = customerOf(docs);
-    if (pagato) {
-      doc.collection = Collection{causale, dateField(docs.value(QStringLiteral("DataDoc")), QStringLiteral("DataDoc"), ref)};
-    }
+    doc.customer = customerOf(docs, *f);
+    if (pagato) doc.collection = Collection{causale, dateField(docs.value(f->dataDoc), QStringLiteral("DataDoc"), ref)};
     run.write(doc, CounterRecordRule::CollectionOnly);
     ctx.stepGauge();
   }

@@ -157,6 +157,8 @@ QVariant SourceQuery::column(int index) {
 }
 
 QVariant SourceQuery::value(const QString& field) { return column(indexOf(field)); }
+QVariant SourceQuery::value(Field field) { return column(field.index); }
+SourceQuery::Field SourceQuery::field(const QString& name) { return Field{indexOf(name)}; }
 
 int SourceQuery::indexOf(const QString& field) {
   for (const auto& [name, column] : fields_) {
@@ -173,8 +175,12 @@ int SourceQuery::indexOf(const QString& field) {
 
 // The readings straight from SQLite's own types where they are plain, the same as through
 // the value otherwise.
-QString SourceQuery::text(const QString& field) {
-  const int i = indexOf(field);
+QString SourceQuery::text(const QString& field) { return text(Field{indexOf(field)}); }
+Money SourceQuery::money(const QString& field) { return money(Field{indexOf(field)}); }
+std::optional<qint64> SourceQuery::whole(const QString& field) { return whole(Field{indexOf(field)}); }
+
+QString SourceQuery::text(Field field) {
+  const int i = field.index;
   if (stmt_) {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL: return {};
@@ -186,8 +192,8 @@ QString SourceQuery::text(const QString& field) {
   return textOf(column(i));
 }
 
-Money SourceQuery::money(const QString& field) {
-  const int i = indexOf(field);
+Money SourceQuery::money(Field field) {
+  const int i = field.index;
   if (stmt_) {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL: return {};
@@ -199,8 +205,8 @@ Money SourceQuery::money(const QString& field) {
   return moneyOf(column(i));
 }
 
-std::optional<qint64> SourceQuery::whole(const QString& field) {
-  const int i = indexOf(field);
+std::optional<qint64> SourceQuery::whole(Field field) {
+  const int i = field.index;
   if (stmt_) {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL: return std::nullopt;

@@ -51,6 +51,17 @@ class SourceQuery {
   Money money(const QString& field);
   std::optional<qint64> whole(const QString& field);
 
+  // A field found once, for a loop that reads it from every row without looking its name up
+  // each time. Throws RunError naming the field when the query has none of that name.
+  struct Field {
+    int index = -1;
+  };
+  Field field(const QString& name);
+  QVariant value(Field field);
+  QString text(Field field);
+  Money money(Field field);
+  std::optional<qint64> whole(Field field);
+
   // The record count of a documents query: the same lines without the last (its ORDER BY).
   static int count(const QSqlDatabase& db, const QStringList& linesWithoutOrder, const SourceParams& params);
 
