@@ -73,10 +73,11 @@ struct SelectedDocuments {
 SelectedDocuments selectedDocuments(const QSqlDatabase& db, const DocumentsFilter& filter) {
   SelectedDocuments selected;
   SourceQuery q(db, {QStringLiteral("select numreg from vendite"), filter.where}, filter.params);
+  const SourceQuery::Field numRegField = q.field(QStringLiteral("numreg"));
   while (q.next()) {
     ++selected.count;
     // A NumReg that is not whole has no lines: its document stops the run when it is read.
-    if (const auto numReg = q.whole(QStringLiteral("numreg"))) selected.numRegs.push_back(*numReg);
+    if (const auto numReg = q.whole(numRegField)) selected.numRegs.push_back(*numReg);
   }
   std::sort(selected.numRegs.begin(), selected.numRegs.end());
   selected.numRegs.erase(std::unique(selected.numRegs.begin(), selected.numRegs.end()), selected.numRegs.end());
@@ -101,9 +102,12 @@ class LinesByDocument {
                    QStringLiteral("where numreg>=:Da and numreg<=:A"), QStringLiteral("group by numreg,iva"),
                    QStringLiteral("order by numreg,iva")},
                   {{QStringLiteral("Da"), wanted.front()}, {QStringLiteral("A"), wanted.back()}});
+    const SourceQuery::Field numRegField = q.field(QStringLiteral("numreg"));
+    const SourceQuery::Field rateField = q.field(QStringLiteral("iva"));
+    const SourceQuery::Field amountField = q.field(QStringLiteral("importo"));
     auto next = wanted.begin();
     while (q.next()) {
-      const auto numReg = q.whole(QStringLiteral("numreg"));
+      const auto numReg = q.whole(numRegField);
       if (!numReg) continue;  // no document has it: the documents' NumReg is checked whole
       if (next != wanted.begin() && *numReg < *(next - 1)) next = wanted.begin();  // read out of order
       next = std::lower_bound(next, wanted.end(), *numReg);
@@ -111,7 +115,7 @@ class LinesByDocument {
       // In numreg order the lines of one document follow each other.
       auto range = ranges_.find(*numReg);
       if (range == ranges_.end()) range = ranges_.insert(*numReg, {lines_.size(), lines_.size()});
-      lines_.push_back({q.money(QStringLiteral("iva")), q.money(QStringLiteral("importo"))});
+      lines_.push_back({q.money(rateField), q.money(amountField)});
       range->second = lines_.size();
     }
   }
