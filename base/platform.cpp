@@ -53,9 +53,8 @@ std::optional<QByteArray> readWholeFile(const std::filesystem::path& path) {
   in.rdbuf()->pubsetbuf(nullptr, 0);
   in.open(path, std::ios::binary);
   QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.gcount() != static_cast<std::streamsize>(size)) {
-    return std::nullopt;
-  }
+  const auto want = static_cast<std::streamsize>(size);
+  if (!in || !in.read(bytes.data(), want) || in.gcount() != want) return std::nullopt;
   return bytes;
 #else
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

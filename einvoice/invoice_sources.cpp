@@ -120,7 +120,8 @@ class InvoiceArchive {
                                           bytes.data(), static_cast<std::size_t>(bytes.size()), nullptr)) {
       case LIBDEFLATE_SUCCESS: break;
       case LIBDEFLATE_SHORT_OUTPUT:
-      case LIBDEFLATE_INSUFFICIENT_SPACE: throw damaged(e.name, QStringLiteral("dimensione diversa da quella dichiarata"));
+      case LIBDEFLATE_INSUFFICIENT_SPACE:
+        throw damaged(e.name, QStringLiteral("dimensione diversa da quella dichiarata"));
       default: throw damaged(e.name, QStringLiteral("dati compressi non validi"));
     }
     checkCrc(e, bytes);

@@ -63,8 +63,8 @@ void onStart(void* ctx, const xmlChar* localName, const xmlChar* prefix, const x
   }
   for (int i = 0; i < attributeCount; ++i) {
     const xmlChar** at = attributes + 5 * i;
-    st->handler->attribute(st->parser->name(at[1], at[0]).text,
-                           std::string_view(reinterpret_cast<const char*>(at[3]), static_cast<std::size_t>(at[4] - at[3])));
+    const std::string_view value(reinterpret_cast<const char*>(at[3]), static_cast<std::size_t>(at[4] - at[3]));
+    st->handler->attribute(st->parser->name(at[1], at[0]).text, value);
   }
 }
 

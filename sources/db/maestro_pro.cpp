@@ -123,7 +123,9 @@ class LinesByDocument {
   void stage(SalesRun& run, qint64 numReg, const DocumentRef& ref) const {
     run.staging().clear();
     const auto range = ranges_.constFind(numReg);
-    if (range == ranges_.cend()) stopWithoutLines(ref.label(), QStringLiteral("arcart_v"), QStringLiteral("righe con il suo NumReg"));
+    if (range == ranges_.cend()) {
+      stopWithoutLines(ref.label(), QStringLiteral("arcart_v"), QStringLiteral("righe con il suo NumReg"));
+    }
     for (std::size_t i = range->first; i < range->second; ++i) {
       const RateSum& line = lines_[i];
       run.staging().add(codeOf(run, line.rate, ref), line.amount, taxAtRate(line.amount, line.rate));

@@ -54,7 +54,9 @@ class EventLines : public XmlHandler {
                   QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
   }
   void endElement(int, bool hasText, std::string_view text) override {
-    if (hasText) lines_[open_.back()] += QStringLiteral(" = ") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (hasText) {
+      lines_[open_.back()] += QStringLiteral(" = ") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
     open_.pop_back();
   }
   QStringList lines_;
