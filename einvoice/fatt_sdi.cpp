@@ -30,8 +30,10 @@ bool isVatNumber(const QString& code) {
   return true;
 }
 
-// The customer record of an invoice: made where the invoice is read, on its worker.
-CustomerData customerOf(const StagedInvoice& inv) {
+// The customer record of an invoice, made where the invoice is read (on its worker). The
+// fields it is made of are read by nothing else: they go now, on the worker too, instead of
+// with the whole folder at the end.
+CustomerData takeCustomer(StagedInvoice& inv) {
   CustomerData c;
   c.name = inv.cliente.trimmed().toUpper();
   c.address = inv.indirizzo.trimmed().toUpper();
@@ -45,6 +47,7 @@ CustomerData customerOf(const StagedInvoice& inv) {
     c.fiscalCode = code;
   }
   c.naturalPerson = naturalPersonNoLeadingZeroRule(c.fiscalCode);
+  for (QString* raw : {&inv.cliente, &inv.indirizzo, &inv.citta, &inv.cap, &inv.prov, &inv.codFisc}) *raw = QString();
   return c;
 }
 
@@ -58,7 +61,7 @@ StagedFolder stageFolder(RunContext& ctx, const QString& folder, int workers) {
   const QDir dir(folder);
   StagedFolder staged;
   staged.invoices.reserve(sources.size());  // most files hold one invoice
-  const auto prepare = [](StagedInvoice& inv) { inv.customer = customerOf(inv); };
+  const auto prepare = [](StagedInvoice& inv) { inv.customer = takeCustomer(inv); };
   stageSources(sources, workers, prepare, [&](std::size_t i, StagedItem& item) {
     ctx.setStatus(QDir::toNativeSeparators(dir.filePath(sources[i].name)));
     if (item.error) std::rethrow_exception(item.error);
