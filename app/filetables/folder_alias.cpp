@@ -84,12 +84,11 @@ class SqliteWriter {
 
  private:
   // As UTF-8, the database's own encoding: Qt's encoder is quicker than SQLite converting
-  // UTF-16 on every insert.
+  // UTF-16 on every insert. SQLite keeps its own copy.
   void bindText(int at, const QString& s) {
-    utf8_ = s.toUtf8();
-    sqlite3_bind_text(insert_, at, utf8_.constData(), static_cast<int>(utf8_.size()), SQLITE_TRANSIENT);
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_bind_text(insert_, at, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
   }
-  QByteArray utf8_;
   void bind(int at, ColumnType type, const QVariant& v) {
     if (!v.isValid()) {
       sqlite3_bind_null(insert_, at);
@@ -109,7 +108,7 @@ class SqliteWriter {
         break;
       }
       default: {
-        // Text values arrive as QString: bind their UTF-16 without a copy of our own.
+        // Text values arrive as QString: bound without converting them to a QString first.
         if (v.typeId() == QMetaType::QString) {
           bindText(at, *static_cast<const QString*>(v.constData()));
         } else {

@@ -36,14 +36,14 @@ QString WindowSink::gaugeStyle(GaugeState state) {
 
 void WindowSink::keepResponsive() {
   if (sincePump_.elapsed() < kPumpIntervalMs) return;
-  showStatus();
+  showProgress();
   // Paint and timer events only: clicks and keys stay queued for the disabled window.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   sincePump_.restart();
 }
 
 // What the run said since the last pump, into the widgets.
-void WindowSink::showStatus() {
+void WindowSink::showProgress() {
   if (statusPending_) {
     statusPending_ = false;
     if (status_) status_->setText(pendingStatus_);
@@ -63,7 +63,7 @@ void WindowSink::status(const QString& text) {
   // Painted at once when it is the first for a while (it may precede a long wait: a
   // connection, a query); a stream of them is painted with the next pump.
   if (sinceStatusPaint_.elapsed() >= kPumpIntervalMs) {
-    showStatus();
+    showProgress();
     status_->repaint();
     sinceStatusPaint_.restart();
   }
@@ -71,7 +71,7 @@ void WindowSink::status(const QString& text) {
 }
 
 void WindowSink::gaugeMaximum(int maximum) {
-  showStatus();  // a position still to show belongs to the old maximum
+  showProgress();  // a position still to show belongs to the old maximum
   if (gauge_) gauge_->setMaximum(std::max(maximum, 1));
   keepResponsive();
 }
@@ -84,7 +84,7 @@ void WindowSink::gaugePosition(int position) {
 }
 
 void WindowSink::gaugeState(GaugeState state) {
-  showStatus();
+  showProgress();
   if (gauge_) gauge_->setStyleSheet(gaugeStyle(state));
 }
 
@@ -103,7 +103,7 @@ void WindowSink::runStarting() {
 }
 
 void WindowSink::written(const QString& summary) {
-  showStatus();
+  showProgress();
   if (written_) written_->setText(summary);
 }
 
@@ -114,12 +114,12 @@ void WindowSink::periodLabels(const QString& from, const QString& to) {
 }
 
 void WindowSink::message(MessageKind kind, const QString& text, const QString& detail) {
-  showStatus();  // the message is read beside the status it follows
+  showProgress();  // the message is read beside the status it follows
   message_(kind, text, detail);
 }
 
 void WindowSink::procediEnabled(bool enabled) {
-  showStatus();  // a run that ends shows its last status
+  showProgress();  // a run that ends shows its last status
   procediEnabled_(enabled);
   sincePump_.restart();
 }

@@ -40,7 +40,7 @@ class WindowSink : public RunSink {
 
  private:
   void keepResponsive();
-  void showStatus();  // the latest status and gauge position, when they are not on show yet
+  void showProgress();  // the latest status and gauge position, when they are not on show yet
   QPointer<QLabel> status_;
   QPointer<QProgressBar> gauge_;
   QPointer<QLabel> from_;
