@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
-
-#include <QHash>
 
 #include "app/aliases.h"
 #include "app/config.h"
@@ -84,27 +83,36 @@ SelectedDocuments selectedDocuments(const QSqlDatabase& db, const DocumentsFilte
   return selected;
 }
 
-// The lines of every document of the selection, read in one query (not one per document)
-// and kept by NumReg: each document's lines summed by rate, in rate order. A document's
-// VAT groups: each rate's sum with its tax at that rate, the two-digit rate as the key.
-// The query reads the lines of the span of NumReg the selection covers, in NumReg order,
-// walking the selection's own NumReg beside them: a month's documents are nearly always
-// one run of registrations.
+// The lines of every document of the selection, read in one query (not one per document):
+// each document's lines summed by rate, in rate order, as a list of VAT groups beside the
+// selection's NumReg. A document's VAT groups: each rate's sum with its tax at that rate,
+// the two-digit rate as the key. The query reads the lines of the span of NumReg the
+// selection covers in NumReg order, walking the selection's own NumReg beside them (a
+// month's documents are nearly always one run of registrations), and adds them up here:
+// a plain walk of the lines' index costs the database far less than its grouping.
 class LinesByDocument {
  public:
-  LinesByDocument(const QSqlDatabase& db, const SelectedDocuments& selected) {
-    const std::vector<qint64>& wanted = selected.numRegs;
+  explicit LinesByDocument(const QSqlDatabase& db, std::vector<qint64> numRegs) : numRegs_(std::move(numRegs)) {
+    const std::vector<qint64>& wanted = numRegs_;
+    firstGroup_.assign(wanted.size() + 1, 0);
     if (wanted.empty()) return;
-    ranges_.reserve(static_cast<qsizetype>(wanted.size()));
-    lines_.reserve(wanted.size() * 3);
     SourceQuery q(db,
-                  {QStringLiteral("select numreg,iva,sum(importo) as importo from arcart_v"),
-                   QStringLiteral("where numreg>=:Da and numreg<=:A"), QStringLiteral("group by numreg,iva"),
-                   QStringLiteral("order by numreg,iva")},
+                  {QStringLiteral("select numreg,iva,importo from arcart_v"),
+                   QStringLiteral("where numreg>=:Da and numreg<=:A"), QStringLiteral("order by numreg,iva,importo")},
                   {{QStringLiteral("Da"), wanted.front()}, {QStringLiteral("A"), wanted.back()}});
     const SourceQuery::Field numRegField = q.field(QStringLiteral("numreg"));
     const SourceQuery::Field rateField = q.field(QStringLiteral("iva"));
     const SourceQuery::Field amountField = q.field(QStringLiteral("importo"));
+    // Each line of the selection as its document's place among the NumReg, its rate and its
+    // sum; lines of one document and rate are added into one as they follow each other.
+    struct Line {
+      std::size_t document;
+      Money rate;
+      FieldSum amount;
+    };
+    std::vector<Line> lines;
+    lines.reserve(wanted.size() * 3);
+    bool ordered = true;
     auto next = wanted.begin();
     while (q.next()) {
       const auto numReg = q.whole(numRegField);
@@ -112,23 +120,40 @@ class LinesByDocument {
       if (next != wanted.begin() && *numReg < *(next - 1)) next = wanted.begin();  // read out of order
       next = std::lower_bound(next, wanted.end(), *numReg);
       if (next == wanted.end() || *next != *numReg) continue;  // a document outside the selection
-      // In numreg order the lines of one document follow each other.
-      auto range = ranges_.find(*numReg);
-      if (range == ranges_.end()) range = ranges_.insert(*numReg, {lines_.size(), lines_.size()});
-      lines_.push_back({q.money(rateField), q.money(amountField)});
-      range->second = lines_.size();
+      const auto document = static_cast<std::size_t>(next - wanted.begin());
+      const Money rate = q.money(rateField);
+      if (!lines.empty() && lines.back().document == document && lines.back().rate == rate) {
+        q.addTo(amountField, lines.back().amount);
+        continue;
+      }
+      ordered = ordered && (lines.empty() || lines.back().document <= document);
+      lines.push_back({document, rate, {}});
+      q.addTo(amountField, lines.back().amount);
     }
+    // A database that orders NumReg otherwise (as text) still gives each document's lines
+    // together: they are put in the selection's order, each document's as read.
+    if (!ordered) {
+      std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.document < b.document; });
+    }
+    groups_.reserve(lines.size());
+    std::size_t document = 0;
+    for (const Line& line : lines) {
+      while (document < line.document) firstGroup_[++document] = groups_.size();
+      groups_.push_back({line.rate, line.amount.value()});
+      firstGroup_[document + 1] = groups_.size();
+    }
+    while (document < wanted.size()) firstGroup_[++document] = groups_.size();
   }
 
   void stage(SalesRun& run, qint64 numReg, const DocumentRef& ref) const {
     run.staging().clear();
-    const auto range = ranges_.constFind(numReg);
-    if (range == ranges_.cend()) {
+    const std::optional<std::size_t> document = placeOf(numReg);
+    if (!document || firstGroup_[*document] == firstGroup_[*document + 1]) {
       stopWithoutLines(ref.label(), QStringLiteral("arcart_v"), QStringLiteral("righe con il suo NumReg"));
     }
-    for (std::size_t i = range->first; i < range->second; ++i) {
-      const RateSum& line = lines_[i];
-      run.staging().add(codeOf(run, line.rate, ref), line.amount, taxAtRate(line.amount, line.rate));
+    for (std::size_t i = firstGroup_[*document]; i < firstGroup_[*document + 1]; ++i) {
+      const RateSum& group = groups_[i];
+      run.staging().add(codeOf(run, group.rate, ref), group.amount, taxAtRate(group.amount, group.rate));
     }
   }
 
@@ -137,6 +162,18 @@ class LinesByDocument {
     Money rate;
     Money amount;
   };
+  // A document's place among the NumReg, or none (a document written to the database after
+  // the selection was read). Where the NumReg run without gaps up to it, the place is its
+  // distance from the first; otherwise it is before that.
+  std::optional<std::size_t> placeOf(qint64 numReg) const {
+    if (numRegs_.empty() || numReg < numRegs_.front()) return std::nullopt;
+    const quint64 distance = static_cast<quint64>(numReg) - static_cast<quint64>(numRegs_.front());
+    const std::size_t guess = static_cast<std::size_t>(std::min<quint64>(distance, numRegs_.size() - 1));
+    if (numRegs_[guess] == numReg) return guess;
+    const auto found = std::lower_bound(numRegs_.begin(), numRegs_.begin() + static_cast<std::ptrdiff_t>(guess), numReg);
+    if (*found != numReg) return std::nullopt;
+    return static_cast<std::size_t>(found - numRegs_.begin());
+  }
   // A rate's VAT code: with the two-digit key as its fallback the mapping records nothing, so
   // each rate is looked up once per run.
   const QString& codeOf(SalesRun& run, Money rate, const DocumentRef& ref) const {
@@ -146,9 +183,10 @@ class LinesByDocument {
     return codes_.back().second;
   }
 
-  std::vector<RateSum> lines_;
+  std::vector<qint64> numRegs_;           // the selection's, ascending, each once
+  std::vector<std::size_t> firstGroup_;   // by place among them: where its groups start, and one past the last
+  std::vector<RateSum> groups_;
   mutable std::vector<std::pair<Money, QString>> codes_;
-  QHash<qint64, std::pair<std::size_t, std::size_t>> ranges_;  // NumReg -> its lines
 };
 
 // The postcode as five digits: a whole number zero-padded (a code of up to five digits is
@@ -227,9 +265,9 @@ void MaestroPro(RunContext& ctx) {
   const DocumentsFilter filter = documentsFilter(ctx);
   std::optional<std::pair<QDate, QDate>> range;
   if (sel.criterion == Criterion::Date) range = dateRange(ctx);
-  const SelectedDocuments selected = selectedDocuments(db, filter);
+  SelectedDocuments selected = selectedDocuments(db, filter);
   ctx.setGaugeMaximum(selected.count);
-  const LinesByDocument lines(db, selected);
+  const LinesByDocument lines(db, std::move(selected.numRegs));
   SourceQuery docs(db, filter.select() + QStringList{QStringLiteral("order by datafat,numfat")}, filter.params);
 
   std::optional<DocumentFields> f;

@@ -218,6 +218,47 @@ std::optional<qint64> SourceQuery::whole(Field field) {
   return wholeOf(column(i));
 }
 
+void SourceQuery::addTo(Field field, FieldSum& sum) {
+  const int i = field.index;
+  const auto addWhole = [&](qint64 v) {
+    sum.whole_ += v;
+    sum.floating_ += static_cast<double>(v);
+  };
+  const auto addFloating = [&](double v) {
+    sum.floating_ += v;
+    sum.inexact_ = true;
+  };
+  if (stmt_) {
+    switch (sqlite3_column_type(stmt_, i)) {
+      case SQLITE_NULL: return;
+      case SQLITE_INTEGER: addWhole(sqlite3_column_int64(stmt_, i)); break;
+      default: addFloating(sqlite3_column_double(stmt_, i)); break;  // text as its number, as sum() reads it
+    }
+  } else {
+    const QVariant v = column(i);
+    if (!v.isValid() || v.isNull()) return;
+    switch (v.typeId()) {
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong: addWhole(v.toLongLong()); break;
+      case QMetaType::Double:
+      case QMetaType::Float: addFloating(v.toDouble()); break;
+      default: {
+        const Money m = moneyOf(v);
+        sum.exact_ += m;
+        sum.floating_ += m.toDouble();
+      }
+    }
+  }
+  sum.any_ = true;
+}
+
+Money FieldSum::value() const {
+  if (inexact_) return moneyOfDouble(floating_);
+  return Money::fromUnits(whole_) + exact_;
+}
+
 int SourceQuery::count(const QSqlDatabase& db, const QStringList& linesWithoutOrder, const SourceParams& params) {
   QStringList lines = linesWithoutOrder;
   lines.prepend(QStringLiteral("SELECT COUNT(*) FROM ("));

@@ -27,6 +27,24 @@ class RunContext;
 // typed by the user or read from a source is pasted into the SQL text.
 using SourceParams = std::vector<std::pair<QString, QVariant>>;
 
+// A field's values added up over rows as SQL's sum() adds them: nulls skipped, whole
+// numbers exactly, and once a value is not whole (a float column) the lot in floating point
+// in the order read, read back as an amount the way a stored float is. Decimal values that
+// a driver gives as text add exactly.
+class FieldSum {
+ public:
+  bool empty() const { return !any_; }
+  Money value() const;
+
+ private:
+  friend class SourceQuery;
+  qint64 whole_ = 0;
+  double floating_ = 0;  // every value, whole ones too
+  Money exact_;          // decimal text
+  bool inexact_ = false;
+  bool any_ = false;
+};
+
 // A query over a source: the SQL lines joined (with table references written with a file
 // extension mapped to the bare table name), prepared, bound and run. Fields are read by
 // name; a field the source lacks stops the run naming it.
@@ -61,6 +79,7 @@ class SourceQuery {
   QString text(Field field);
   Money money(Field field);
   std::optional<qint64> whole(Field field);
+  void addTo(Field field, FieldSum& sum);
 
   // The record count of a documents query: the same lines without the last (its ORDER BY).
   static int count(const QSqlDatabase& db, const QStringList& linesWithoutOrder, const SourceParams& params);

@@ -19,7 +19,8 @@ class MaestroProTest : public testing::Test {
     ws.addRaccordo("22", "21");  // 10 has no mapping: the converter falls back to "10"
     writeSources({});
   }
-  void writeSources(const std::vector<std::vector<QString>>& extra) {
+  void writeSources(const std::vector<std::vector<QString>>& extra,
+                    const std::vector<std::vector<QString>>& extraLines = {}) {
     std::vector<std::vector<QString>> vendite = {
         // NUMREG NUMFAT DATAFAT DATADOC TIPO IMPONIBILE IMPOSTA TOTALE CLIENTE PIVACF CODFISC INDIRIZZO CITTA CAP
         {"1", "1", "02/03/2015", "03/03/2015", "F", "100.00", "22.00", "122.00", "  Rossi Srl  ", "01234567890",
@@ -39,10 +40,13 @@ class MaestroProTest : public testing::Test {
               {"IMPONIBILE", 'N', 12, 2}, {"IMPOSTA", 'N', 12, 2}, {"TOTALE", 'N', 12, 2}, {"CLIENTE", 'C', 40},
               {"PIVACF", 'C', 11}, {"CODFISC", 'C', 16}, {"INDIRIZZO", 'C', 40}, {"CITTA", 'C', 30}, {"CAP", 'C', 5}},
              vendite);
+    std::vector<std::vector<QString>> lines = {
+        {"1", "22", "60.00"}, {"1", "22", "40.00"}, {"2", "10", "0.25"}, {"2", "22", "1.00"},  {"3", "22", "1.00"},
+        {"3", "10", "0.35"},  {"4", "22", "45.50"}, {"4", "10", "120.00"}, {"5", "22", "100.00"}, {"6", "22", "50.00"},
+        {"7", "22", "10.00"}, {"8", "22", "10.00"}};
+    lines.insert(lines.end(), extraLines.begin(), extraLines.end());
     writeDbf(QDir(ws.source).filePath("arcart_v.dbf"), {{"NUMREG", 'N', 6}, {"IVA", 'N', 5, 2}, {"IMPORTO", 'N', 12, 2}},
-             {{"1", "22", "60.00"}, {"1", "22", "40.00"}, {"2", "10", "0.25"}, {"2", "22", "1.00"}, {"3", "22", "1.00"}, {"3", "10", "0.35"},
-              {"4", "22", "45.50"}, {"4", "10", "120.00"}, {"5", "22", "100.00"}, {"6", "22", "50.00"},
-              {"7", "22", "10.00"}, {"8", "22", "10.00"}});
+             lines);
   }
   DbWorkspace ws;
 };
@@ -101,6 +105,21 @@ TEST_F(MaestroProTest, NumberAndDateModesSelectTheirDocuments) {
   EXPECT_EQ(ws.ftDat, QStringList({QString::fromStdString(plainHeader())}));
   EXPECT_TRUE(ws.riepilogo().isEmpty());
   EXPECT_EQ(ws.sink.statuses.back(), "Procedura Terminata.");
+}
+
+// Registrations of the month with gaps between them (and lines of other months' in the
+// gaps): each document still gets its own lines, those written apart added together.
+TEST_F(MaestroProTest, RegistrationsWithGapsGetTheirOwnLines) {
+  writeSources({{"40", "8", "20/03/2015", "20/03/2015", "F", "30.00", "6.60", "36.60", "Gialli", "", "", "", "", ""},
+                {"50", "9", "21/03/2015", "21/03/2015", "F", "10.00", "1.00", "11.00", "Viola", "", "", "", "", ""},
+                {"45", "7", "02/04/2015", "02/04/2015", "F", "7.00", "1.54", "8.54", "Aprile", "", "", "", "", ""}},
+               {{"50", "10", "10.00"}, {"40", "22", "10.00"}, {"45", "22", "7.00"}, {"40", "22", "20.00"}});
+  ASSERT_EQ(ws.run(MaestroPro, monthSelection(3, 2015)), std::nullopt);
+  ASSERT_EQ(ws.ftDat.size(), 15);
+  EXPECT_EQ(ws.ftDat[11].toStdString(),
+            documentRecord({"8", "20/03/2015", false, {"21"}, {"6,60"}, {"30,00"}, "30,00", "6,60", "36,60", "A"}));
+  EXPECT_EQ(ws.ftDat[13].toStdString(),
+            documentRecord({"9", "21/03/2015", false, {"10"}, {"1,00"}, {"10,00"}, "10,00", "1,00", "11,00", "A"}));
 }
 
 TEST_F(MaestroProTest, PagatoAddsTheCollectionWithTheDocumentsDataDoc) {

@@ -78,5 +78,45 @@ TEST(SourceQuery, SqliteValuesAreThoseOfTheQtDriver) {
   QSqlDatabase::removeDatabase(QStringLiteral("source-query-test"));
 }
 
+// A field added up row by row reads as the database's own sum() of it: whole numbers
+// exactly, floats summed before they are read as an amount (three 0.00004 make 0.0001, not
+// three times nothing), nulls skipped, numeric text by its number.
+TEST(SourceQuery, AFieldAddedUpRowByRowReadsAsSqlSum) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("righe.sqlite"));
+  test::writeSqliteTable(file, QStringLiteral("righe"), {QStringLiteral("Gruppo INTEGER"), QStringLiteral("Importo")},
+                         {{1, 12}, {1, 30}, {1, QVariant()},                      // whole numbers
+                          {2, 0.1}, {2, 0.2}, {2, 0.3}, {2, 1.005},               // floats
+                          {3, 0.00004}, {3, 0.00004}, {3, 0.00004},               // below a unit each
+                          {4, 5}, {4, 0.25}, {4, QStringLiteral("1.5")},          // mixed, text
+                          {5, QVariant()}, {5, QVariant()},                       // nulls only
+                          {6, 1e15}, {6, -1e15}, {6, 0.07}});
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("field-sum-test"));
+  db.setDatabaseName(file);
+  ASSERT_TRUE(db.open());
+  {
+    SourceQuery sums(db, {QStringLiteral("select Gruppo, sum(Importo) as Importo from righe group by Gruppo order by Gruppo")});
+    SourceQuery rows(db, {QStringLiteral("select Gruppo, Importo from righe order by Gruppo, rowid")});
+    const SourceQuery::Field group = rows.field(QStringLiteral("Gruppo"));
+    const SourceQuery::Field amount = rows.field(QStringLiteral("Importo"));
+    bool more = rows.next();
+    int groups = 0;
+    while (sums.next()) {
+      ++groups;
+      const qint64 g = *sums.whole(QStringLiteral("Gruppo"));
+      SCOPED_TRACE(g);
+      FieldSum sum;
+      for (; more && rows.whole(group) == g; more = rows.next()) rows.addTo(amount, sum);
+      EXPECT_EQ(sum.value(), sums.money(QStringLiteral("Importo")));
+      EXPECT_EQ(sum.empty(), g == 5);
+    }
+    EXPECT_EQ(groups, 6);
+    EXPECT_FALSE(more);
+  }
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("field-sum-test"));
+}
+
 }  // namespace
 }  // namespace creavelt
