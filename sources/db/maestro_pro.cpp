@@ -272,7 +272,11 @@ void MaestroPro(RunContext& ctx) {
 
   std::optional<DocumentFields> f;
   while (docs.next()) {
-    if (!f) f.emplace(docs, pagato);
+    if (!f) {
+      // The fields found, the documents are read on while each is written.
+      f.emplace(docs, pagato);
+      docs.readAhead();
+    }
     const QString dataFat = docs.text(f->dataFat);
     const QString numFat = docs.text(f->numFat);
     const DocumentRef ref{numFat, dataFat};

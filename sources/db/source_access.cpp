@@ -1,6 +1,12 @@
 #include "sources/db/source_access.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -69,10 +75,151 @@ int bindParameter(sqlite3_stmt* stmt, int at, const QVariant& v) {
   }
 }
 
+// A column of the statement's current row as the Qt driver gives it.
+QVariant sqliteColumn(sqlite3_stmt* stmt, int index) {
+  switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, index)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, index));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, index)), sqlite3_column_bytes(stmt, index));
+    default: {
+      // Stored as UTF-8: Qt's decoder is quicker than SQLite's conversion to UTF-16.
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+      return QString::fromUtf8(text, sqlite3_column_bytes(stmt, index));
+    }
+  }
+}
+
+// The connections a query is reading ahead on: no other query may use them meanwhile.
+std::mutex busyMutex;
+std::vector<sqlite3*> busyConnections;
+
+bool connectionBusy(sqlite3* db) {
+  const std::lock_guard lock(busyMutex);
+  return std::find(busyConnections.begin(), busyConnections.end(), db) != busyConnections.end();
+}
+
 }  // namespace
+
+// The rows of a query read on a thread of its own, in batches handed over under a lock: the
+// statement is stepped there alone, each row's kept fields made into values, at most
+// kBatches batches waiting.
+class SourceQuery::ReadAhead {
+ public:
+  // On a row, the statement's current row is the first: kept before the reading starts.
+  ReadAhead(sqlite3* db, sqlite3_stmt* stmt, std::vector<int> columns, const QString& sql, bool onRow)
+      : db_(db), stmt_(stmt), columns_(std::move(columns)), sql_(sql) {
+    if (onRow) {
+      for (int c : columns_) current_.values.push_back(sqliteColumn(stmt_, c));
+      current_.rows = 1;
+    }
+    {
+      const std::lock_guard lock(busyMutex);
+      busyConnections.push_back(db_);
+    }
+    thread_ = std::thread([this] { produce(); });
+  }
+  ~ReadAhead() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    const std::lock_guard lock(busyMutex);
+    busyConnections.erase(std::find(busyConnections.begin(), busyConnections.end(), db_));
+  }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  std::size_t width() const { return columns_.size(); }
+
+  // The next row's values, in the order of the kept columns, or nullptr after the last; the
+  // reading's error where it came, once.
+  const QVariant* next() {
+    for (;;) {
+      if (row_ < current_.rows) {
+        const std::size_t at = row_++ * width();
+        return at < current_.values.size() ? &current_.values[at] : &empty_;
+      }
+      if (current_.last) {
+        if (current_.error) std::rethrow_exception(std::exchange(current_.error, nullptr));
+        return nullptr;
+      }
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty(); });
+        current_ = std::move(ready_.front());
+        ready_.pop_front();
+      }
+      changed_.notify_all();
+      row_ = 0;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kRows = 64;
+  static constexpr std::size_t kBatches = 4;
+  struct Batch {
+    std::vector<QVariant> values;
+    std::size_t rows = 0;
+    bool last = false;
+    std::exception_ptr error;
+  };
+
+  void produce() {
+    bool last = false;
+    while (!last) {
+      Batch batch;
+      batch.values.reserve(kRows * width());
+      try {
+        while (batch.rows < kRows) {
+          const int rc = sqlite3_step(stmt_);
+          if (rc == SQLITE_DONE) break;
+          if (rc != SQLITE_ROW) {
+            throw RunError(QStringLiteral("Errore della base dati: Unable to fetch row: %1")
+                               .arg(QString::fromUtf8(sqlite3_errmsg(db_))),
+                           sql_);
+          }
+          for (int c : columns_) batch.values.push_back(sqliteColumn(stmt_, c));
+          ++batch.rows;
+        }
+        batch.last = batch.rows < kRows;
+      } catch (...) {
+        batch.error = std::current_exception();
+        batch.last = true;
+      }
+      last = batch.last;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || ready_.size() < kBatches; });
+        if (stop_) return;
+        ready_.push_back(std::move(batch));
+      }
+      changed_.notify_all();
+    }
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+  std::vector<int> columns_;
+  QString sql_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> ready_;
+  bool stop_ = false;
+  Batch current_;      // the consumer's
+  std::size_t row_ = 0;
+  QVariant empty_;
+};
 
 SourceQuery::SourceQuery(const QSqlDatabase& db, const QStringList& lines, const SourceParams& params)
     : lite_(sqliteHandle(db)), sql_(mapTableReferences(lines.join(u'\n'))) {
+  if (lite_ && connectionBusy(lite_)) {
+    throw std::logic_error("a query is reading ahead on this connection: no other query may use it meanwhile");
+  }
   if (lite_) {
     const void* tail = nullptr;
     if (sqlite3_prepare16_v2(lite_, sql_.utf16(), static_cast<int>((sql_.size() + 1) * 2), &stmt_, &tail) != SQLITE_OK) {
@@ -92,7 +239,22 @@ SourceQuery::SourceQuery(const QSqlDatabase& db, const QStringList& lines, const
 }
 
 SourceQuery::~SourceQuery() {
+  ahead_.reset();  // the reading stops before its statement goes
   if (stmt_) sqlite3_finalize(stmt_);
+}
+
+void SourceQuery::readAhead() {
+  if (!stmt_ || ahead_ || ended_) return;  // stepped again, an ended statement would start over
+  std::vector<int> columns;
+  aheadSlots_.assign(static_cast<std::size_t>(sqlite3_column_count(stmt_)), -1);
+  for (const auto& [name, column] : fields_) {
+    if (aheadSlots_[static_cast<std::size_t>(column)] >= 0) continue;
+    aheadSlots_[static_cast<std::size_t>(column)] = static_cast<int>(columns.size());
+    columns.push_back(column);
+  }
+  const bool onRow = sqlite3_data_count(stmt_) > 0;
+  ahead_ = std::make_unique<ReadAhead>(lite_, stmt_, std::move(columns), sql_, onRow);
+  if (onRow) aheadRow_ = ahead_->next();  // still on the same row
 }
 
 void SourceQuery::fail(const char* what) {
@@ -101,9 +263,13 @@ void SourceQuery::fail(const char* what) {
                  sql_);
 }
 
-void SourceQuery::rerun(const SourceParams& params) { exec(params); }
+void SourceQuery::rerun(const SourceParams& params) {
+  if (ahead_) throw std::logic_error("a query reading ahead cannot run again");
+  exec(params);
+}
 
 void SourceQuery::exec(const SourceParams& params) {
+  ended_ = false;
   if (stmt_) {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -120,10 +286,16 @@ void SourceQuery::exec(const SourceParams& params) {
 }
 
 bool SourceQuery::next() {
+  if (ahead_) {
+    aheadRow_ = ahead_->next();
+    return aheadRow_ != nullptr;
+  }
   if (!stmt_) return query_.next();
   switch (sqlite3_step(stmt_)) {
     case SQLITE_ROW: return true;
-    case SQLITE_DONE: return false;
+    case SQLITE_DONE:
+      ended_ = true;
+      return false;
     default: fail("Unable to fetch row");
   }
 }
@@ -141,19 +313,17 @@ int SourceQuery::columnOf(const QString& field) {
 }
 
 QVariant SourceQuery::column(int index) {
+  if (ahead_) return aheadColumn(index);
   if (!stmt_) return query_.value(index);
-  switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, index)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, index));
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB:
-      return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, index)), sqlite3_column_bytes(stmt_, index));
-    default: {
-      // Stored as UTF-8: Qt's decoder is quicker than SQLite's conversion to UTF-16.
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-      return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index));
-    }
+  return sqliteColumn(stmt_, index);
+}
+
+const QVariant& SourceQuery::aheadColumn(int index) const {
+  const int slot = index >= 0 && static_cast<std::size_t>(index) < aheadSlots_.size() ? aheadSlots_[static_cast<std::size_t>(index)] : -1;
+  if (!aheadRow_ || slot < 0) {
+    throw std::logic_error("a field of a query reading ahead was read without a row, or not found before it started");
   }
+  return aheadRow_[slot];
 }
 
 QVariant SourceQuery::value(const QString& field) { return column(indexOf(field)); }
@@ -167,6 +337,7 @@ int SourceQuery::indexOf(const QString& field) {
   for (const auto& [name, column] : fields_) {
     if (name == field) return column;
   }
+  if (ahead_) throw std::logic_error("a field of a query reading ahead must be found before it starts");
   const int index = columnOf(field);
   if (index < 0) throw RunError(QStringLiteral("Campo \"%1\" non trovato nella base dati di origine.").arg(field), sql_);
   fields_.emplace_back(field, index);
@@ -181,7 +352,7 @@ std::optional<qint64> SourceQuery::whole(const QString& field) { return whole(Fi
 
 QString SourceQuery::text(Field field) {
   const int i = field.index;
-  if (stmt_) {
+  if (stmt_ && !ahead_) {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL: return {};
       case SQLITE_TEXT:
@@ -194,7 +365,7 @@ QString SourceQuery::text(Field field) {
 
 Money SourceQuery::money(Field field) {
   const int i = field.index;
-  if (stmt_) {
+  if (stmt_ && !ahead_) {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL: return {};
       case SQLITE_INTEGER: return Money::fromUnits(sqlite3_column_int64(stmt_, i));
@@ -207,7 +378,7 @@ Money SourceQuery::money(Field field) {
 
 std::optional<qint64> SourceQuery::whole(Field field) {
   const int i = field.index;
-  if (stmt_) {
+  if (stmt_ && !ahead_) {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL: return std::nullopt;
       case SQLITE_INTEGER: return sqlite3_column_int64(stmt_, i);
@@ -228,7 +399,7 @@ void SourceQuery::addTo(Field field, FieldSum& sum) {
     sum.floating_ += v;
     sum.inexact_ = true;
   };
-  if (stmt_) {
+  if (stmt_ && !ahead_) {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL: return;
       case SQLITE_INTEGER: addWhole(sqlite3_column_int64(stmt_, i)); break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -62,6 +63,13 @@ class SourceQuery {
   // Runs the query again with new values of the same parameters.
   void rerun(const SourceParams& params);
   bool next();
+  // From the row it is on (or the first), reads the rows on a thread of its own, a few
+  // dozen ahead, while the caller works on those already read: for a loop whose work per
+  // row weighs as much as the reading. Only the fields found so far (field(), or a reading
+  // by name) are kept, so they are found first; a field found later stops the run. Only
+  // over SQLite (elsewhere it does nothing). Until the query ends, nothing else may use its
+  // connection: a query made on it meanwhile throws std::logic_error.
+  void readAhead();
   QVariant value(const QString& field);
   // textOf, moneyOf and wholeOf of the field's value, read without making the value where
   // the source is SQLite (the converters' hot loops).
@@ -89,12 +97,18 @@ class SourceQuery {
   int columnOf(const QString& field);
   int indexOf(const QString& field);  // the column, found once per field name
   QVariant column(int index);
+  const QVariant& aheadColumn(int index) const;  // the current row's, when reading ahead
   [[noreturn]] void fail(const char* what);
+  class ReadAhead;
   sqlite3* lite_ = nullptr;        // the SQLite connection, when the database is one
   sqlite3_stmt* stmt_ = nullptr;
   QSqlQuery query_;
   QString sql_;
   std::vector<std::pair<QString, int>> fields_;  // name -> column, filled on first use
+  bool ended_ = false;  // the last row was read
+  std::unique_ptr<ReadAhead> ahead_;
+  const QVariant* aheadRow_ = nullptr;  // the current row's values read ahead
+  std::vector<int> aheadSlots_;         // by column: its place in a row read ahead, or -1
 };
 
 // Typed reads of source values, which arrive as numbers, text or dates depending on the

@@ -118,5 +118,85 @@ TEST(SourceQuery, AFieldAddedUpRowByRowReadsAsSqlSum) {
   QSqlDatabase::removeDatabase(QStringLiteral("field-sum-test"));
 }
 
+// A query that reads ahead gives the rows, their readings and the database's error at the
+// row it came, as the same query read row by row; it can be left in the middle; meanwhile its
+// connection serves no other query.
+TEST(SourceQuery, ReadingAheadGivesWhatReadingRowByRowGives) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-ahead-test"));
+  db.setDatabaseName(QStringLiteral(":memory:"));
+  ASSERT_TRUE(db.open());
+  {
+    QSqlQuery make(db);
+    // 1000 rows, more than a few batches; row 700 holds a value abs() cannot take.
+    ASSERT_TRUE(make.exec(QStringLiteral(
+        "create table righe as with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+        "select i as Numero, 'riga ' || i as Nome, i * 0.01 as Importo, "
+        "case when i = 700 then -9223372036854775807 - 1 when i % 7 = 0 then null else -i end as Valore from n")));
+  }
+  const QStringList all{QStringLiteral("select Numero, Nome, Importo, Valore from righe where Numero <= :Fino order by Numero")};
+  const QStringList failing{QStringLiteral("select Numero, abs(Valore) as Valore from righe")};  // as stored
+  struct Read {
+    std::vector<QString> rows;
+    QString error;
+  };
+  // Every row's readings; ahead: from the first row (1) or before it (0).
+  const auto readAll = [&](const QStringList& sql, int ahead) {
+    Read read;
+    SourceQuery q(db, sql, {{QStringLiteral("Fino"), 1000}});
+    const SourceQuery::Field numero = q.field(QStringLiteral("Numero"));
+    const SourceQuery::Field valore = q.field(QStringLiteral("Valore"));
+    const bool hasName = sql == all;
+    const SourceQuery::Field nome = hasName ? q.field(QStringLiteral("Nome")) : SourceQuery::Field{};
+    const SourceQuery::Field importo = hasName ? q.field(QStringLiteral("Importo")) : SourceQuery::Field{};
+    if (ahead == 0) q.readAhead();
+    try {
+      while (q.next()) {
+        if (ahead == 1 && read.rows.empty()) q.readAhead();
+        QString row = q.text(numero) + u'|' + q.value(valore).toString() + u'|' +
+                      (q.whole(valore) ? QString::number(*q.whole(valore)) : QStringLiteral("-"));
+        if (hasName) row += u'|' + q.text(nome) + u'|' + QString::number(q.money(importo).raw());
+        read.rows.push_back(row);
+      }
+    } catch (const RunError& e) {
+      read.error = e.message();
+    }
+    return read;
+  };
+  for (const QStringList& sql : {all, failing}) {
+    const Read plain = readAll(sql, -1);
+    for (int ahead : {0, 1}) {
+      SCOPED_TRACE(ahead);
+      const Read read = readAll(sql, ahead);
+      EXPECT_EQ(read.rows, plain.rows);
+      EXPECT_EQ(read.error, plain.error);
+    }
+  }
+  EXPECT_EQ(readAll(all, -1).rows.size(), 1000u);
+  EXPECT_EQ(readAll(all, -1).rows[41], QStringLiteral("42||-|riga 42|4200"));  // a null
+  const Read failed = readAll(failing, 1);
+  EXPECT_EQ(failed.rows.size(), 699u);
+  EXPECT_TRUE(failed.error.contains(QStringLiteral("integer overflow"))) << failed.error.toStdString();
+
+  {
+    SourceQuery q(db, all, {{QStringLiteral("Fino"), 1000}});
+    const SourceQuery::Field numero = q.field(QStringLiteral("Numero"));
+    q.readAhead();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(numero), QStringLiteral("1"));
+    EXPECT_THROW(SourceQuery(db, {QStringLiteral("select 1")}), std::logic_error);
+    EXPECT_THROW(q.text(QStringLiteral("Nome")), std::logic_error);  // not found before
+    EXPECT_THROW(q.rerun({}), std::logic_error);
+    // Left after a row, with batches waiting: the reading stops with the query.
+  }
+  {
+    SourceQuery after(db, {QStringLiteral("select count(*) as n from righe")});
+    ASSERT_TRUE(after.next());
+    EXPECT_EQ(after.whole(QStringLiteral("n")), 1000);
+  }
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("read-ahead-test"));
+}
+
 }  // namespace
 }  // namespace creavelt
