@@ -24,6 +24,7 @@
 
 #include "app/aliases.h"
 #include "app/brevanta.h"
+#include "bench/bench_selection.h"
 #include "app/config.h"
 #include "app/filetables/file_table.h"
 #include "app/run_context.h"
@@ -143,15 +144,6 @@ struct Settings {
   }
 };
 
-// The month of the generated documents.
-Selection march2015() {
-  Selection sel;
-  sel.criterion = Criterion::Month;
-  sel.month = 3;
-  sel.monthYear = "2015";
-  return sel;
-}
-
 void BM_LoadMaestroProTables(benchmark::State& state) {
   const int documents = int(state.range(0));
   Settings s(sourceFolder(documents));
@@ -183,7 +175,7 @@ void BM_MaestroProRun(benchmark::State& state) {
   const int documents = int(state.range(0));
   Settings s(sourceFolder(documents));
   NullSink sink;
-  const Selection sel = march2015();
+  const Selection sel = bench::monthOf(3, 2015);
   for (auto _ : state) {
     RunContext ctx(*s.brevanta, sel, sink, QDate(2015, 4, 2));
     MaestroPro(ctx);
@@ -198,7 +190,7 @@ void BM_MaestroProAgainstLoad(benchmark::State& state) {
   const int documents = int(state.range(0));
   Settings s(sourceFolder(documents));
   NullSink sink;
-  const Selection sel = march2015();
+  const Selection sel = bench::monthOf(3, 2015);
   double loadSeconds = 0;
   double runSeconds = 0;
   double loadCpu = 0;

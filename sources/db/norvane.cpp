@@ -61,6 +61,30 @@ void Norvane(RunContext& ctx) {
   run.openJournal({HeaderVariant::Plain});
   const QString activity = run.invoiceActivity();
 
+  // A document's lines are those of its CodDoc, its customer that of its code: both read
+  // for every document of the period at once (the customers, in the other catalog, by
+  // their codes).
+  RowsByKey linesByDocument(db,
+                            {QStringLiteral("SELECT     TipoDoc,CodDoc,Descrizione,NumRiga,ImpE,Iva,CodArt"),
+                             QStringLiteral("FROM         T_MovDettFatt"), QStringLiteral("WHERE (CodDoc = :CodDoc)"),
+                             QStringLiteral("ORDER BY TipoDoc,CodDoc,NumRiga")},
+                            QStringLiteral("CodDoc"),
+                            {QStringLiteral("Descrizione"), QStringLiteral("ImpE"), QStringLiteral("Iva")});
+  if (!heads.empty()) linesByDocument.prefill({QStringLiteral("SELECT     h.CodDoc AS Chiave,l.Descrizione,l.ImpE,l.Iva"),
+                           QStringLiteral("FROM         (SELECT DISTINCT CodDoc FROM T_MovTestFatt ") +
+                               norvaneFilter(sel) + QStringLiteral(") h, T_MovDettFatt l"),
+                           QStringLiteral("WHERE (l.CodDoc = h.CodDoc)"),
+                           QStringLiteral("ORDER BY h.CodDoc,l.TipoDoc,l.CodDoc,l.NumRiga")});
+  RowsByKey customers(customersDb,
+                      {QStringLiteral("SELECT     Tipo,Codice,Cognome,Nome,ResInd,ResCap,ResCitta,Cf,PIva,ResPr"),
+                       QStringLiteral("FROM         T_Clienti"), QStringLiteral("WHERE Codice=:Codice")},
+                      QStringLiteral("Codice"),
+                      {QStringLiteral("Cognome"), QStringLiteral("Nome"), QStringLiteral("ResInd"), QStringLiteral("ResCap"),
+                       QStringLiteral("ResCitta"), QStringLiteral("Cf"), QStringLiteral("PIva"), QStringLiteral("ResPr")});
+  QVariantList customerCodes;
+  for (const SourceRow& head : heads) customerCodes.push_back(head.value(QStringLiteral("CodCli")));
+  customers.prefillValues(customerCodes);
+
   for (const SourceRow& head : heads) {
     const QString codDoc = textOf(head.value(QStringLiteral("CodDoc"))).trimmed();
     // A code with ":" is a further version of a document already listed.
@@ -78,12 +102,7 @@ void Norvane(RunContext& ctx) {
     const bool invoice = textOf(head.value(QStringLiteral("TipoDoc"))).trimmed() == u"FT";
     const int sign = invoice ? 1 : -1;
 
-    SourceQuery linesQuery(db, {QStringLiteral("SELECT     TipoDoc,CodDoc,Descrizione,NumRiga,ImpE,Iva,CodArt"),
-                                QStringLiteral("FROM         T_MovDettFatt"), QStringLiteral("WHERE (CodDoc = :CodDoc)"),
-                                QStringLiteral("ORDER BY TipoDoc,CodDoc,NumRiga")},
-                           {{QStringLiteral("CodDoc"), head.value(QStringLiteral("CodDoc"))}});
-    const std::vector<SourceRow> lines =
-        readRows(linesQuery, {QStringLiteral("Descrizione"), QStringLiteral("ImpE"), QStringLiteral("Iva")});
+    const std::vector<SourceRow>& lines = linesByDocument.rows(head.value(QStringLiteral("CodDoc")));
     if (lines.empty()) stopWithoutLines(ref, QStringLiteral("T_MovDettFatt"), QStringLiteral("righe con il suo CodDoc"));
 
     JournalDocument doc;
@@ -115,17 +134,9 @@ void Norvane(RunContext& ctx) {
     doc.documentTotal = moneyOf(head.value(QStringLiteral("TotFattE")));
     doc.activity = activity;
 
-    SourceQuery customerQuery(
-        customersDb,
-        {QStringLiteral("SELECT     Tipo,Codice,Cognome,Nome,ResInd,ResCap,ResCitta,Cf,PIva,ResPr"),
-         QStringLiteral("FROM         T_Clienti"), QStringLiteral("WHERE Codice=:Codice")},
-        {{QStringLiteral("Codice"), head.value(QStringLiteral("CodCli"))}});
-    const SourceRow cli = firstRow(
-        customerQuery,
-        {QStringLiteral("Cognome"), QStringLiteral("Nome"), QStringLiteral("ResInd"), QStringLiteral("ResCap"),
-         QStringLiteral("ResCitta"), QStringLiteral("Cf"), QStringLiteral("PIva"), QStringLiteral("ResPr")},
-        QStringLiteral("%1: cliente %2 non trovato nella tabella T_Clienti.")
-            .arg(ref, textOf(head.value(QStringLiteral("CodCli")))));
+    const SourceRow& cli = customers.first(head.value(QStringLiteral("CodCli")),
+                                           QStringLiteral("%1: cliente %2 non trovato nella tabella T_Clienti.")
+                                               .arg(ref, textOf(head.value(QStringLiteral("CodCli")))));
     CustomerData& c = doc.customer;
     c.name = textOf(cli.value(QStringLiteral("Cognome"))).trimmed() + u' ' +
              textOf(cli.value(QStringLiteral("Nome"))).trimmed();

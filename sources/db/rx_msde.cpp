@@ -29,9 +29,20 @@ void rxMSDE(RunContext& ctx) {
   ctx.setGaugeMaximum(static_cast<int>(invoices.size()));
   run.openJournal({HeaderVariant::Plain});
 
-  const QStringList customerFields = {QStringLiteral("Nominativo"), QStringLiteral("CodiceFiscale"),
-                                      QStringLiteral("Indirizzo"), QStringLiteral("Localita"),
-                                      QStringLiteral("Provincia")};
+  // Each invoice's patient: the patients of the period's invoices read at once.
+  RowsByKey patients(db,
+                     {QStringLiteral("SELECT Nominativo,CodiceFiscale,Indirizzo,Localita,Provincia,IdPaziente"),
+                      QStringLiteral("FROM Paziente "), QStringLiteral("WHERE IdPaziente=:IdPaziente")},
+                     QStringLiteral("IdPaziente"),
+                     {QStringLiteral("Nominativo"), QStringLiteral("CodiceFiscale"), QStringLiteral("Indirizzo"),
+                      QStringLiteral("Localita"), QStringLiteral("Provincia")});
+  if (!invoices.empty()) {
+    patients.prefill({QStringLiteral("SELECT e.IdPaziente AS Chiave,p.Nominativo,p.CodiceFiscale,p.Indirizzo,p.Localita,"
+                                     "p.Provincia,p.IdPaziente"),
+                      QStringLiteral("FROM (SELECT DISTINCT IdPaziente FROM Esame ") + rxMSDEFilter(sel) +
+                          QStringLiteral(") e, Paziente p"),
+                      QStringLiteral("WHERE (p.IdPaziente = e.IdPaziente)")});
+  }
 
   for (const SourceRow& inv : invoices) {
     const QString number = textOf(inv.value(QStringLiteral("NumeroFattura"))).trimmed();
@@ -58,13 +69,9 @@ void rxMSDE(RunContext& ctx) {
     doc.taxableTotal = total;
     doc.documentTotal = total;
 
-    SourceQuery customerQuery(db,
-                              {QStringLiteral("SELECT Nominativo,CodiceFiscale,Indirizzo,Localita,Provincia,IdPaziente"),
-                               QStringLiteral("FROM Paziente "), QStringLiteral("WHERE IdPaziente=:IdPaziente")},
-                              {{QStringLiteral("IdPaziente"), inv.value(QStringLiteral("IdPaziente"))}});
-    const SourceRow p = firstRow(customerQuery, customerFields,
-                                 QStringLiteral("%1: paziente %2 non trovato nella tabella Paziente.")
-                                     .arg(ref, textOf(inv.value(QStringLiteral("IdPaziente")))));
+    const SourceRow& p = patients.first(inv.value(QStringLiteral("IdPaziente")),
+                                        QStringLiteral("%1: paziente %2 non trovato nella tabella Paziente.")
+                                            .arg(ref, textOf(inv.value(QStringLiteral("IdPaziente")))));
     CustomerData& c = doc.customer;
     c.name = textOf(p.value(QStringLiteral("Nominativo"))).trimmed();
     c.fiscalCode = textOf(p.value(QStringLiteral("CodiceFiscale")));

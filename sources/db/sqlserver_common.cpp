@@ -1,5 +1,10 @@
 #include "sources/db/sqlserver_sources.h"
 
+#include <algorithm>
+
+#include <QRegularExpression>
+#include <QSet>
+
 #include "base/dates.h"
 #include "base/number.h"
 #include "base/run_error.h"
@@ -110,6 +115,96 @@ SourceRow firstRow(SourceQuery& q, const QStringList& fields, const QString& mis
   while (q.next()) {
   }
   return row;
+}
+
+RowsByKey::RowsByKey(const QSqlDatabase& db, QStringList sql, QString parameter, QStringList fields)
+    : db_(db), sql_(std::move(sql)), parameter_(std::move(parameter)), fields_(std::move(fields)) {}
+
+RowsByKey::~RowsByKey() = default;
+
+void RowsByKey::prefill(const QStringList& sql, const SourceParams& params) {
+  std::vector<SourceRow> found;
+  try {
+    SourceQuery q(db_, sql, params);
+    found = readRows(q, fields_ + QStringList{QStringLiteral("Chiave")});
+  } catch (const RunError&) {
+    return;  // each value is asked on its own, as without this reading
+  }
+  for (SourceRow& row : found) {
+    const QVariant key = row.value(QStringLiteral("Chiave"));
+    if (key.isNull()) continue;  // matches no value
+    known_[textOf(key)].push_back(std::move(row));
+  }
+}
+
+void RowsByKey::prefillValues(const QVariantList& values) {
+  constexpr qsizetype kPerQuery = 200;  // well under a server's limit of parameters
+  QStringList distinct;  // as text, each once
+  QVariantList asked;
+  QSet<QString> seen;
+  for (const QVariant& v : values) {
+    if (!v.isValid() || v.isNull()) continue;
+    const QString text = textOf(v);
+    if (known_.count(text) != 0 || seen.contains(text)) continue;
+    seen.insert(text);
+    distinct << text;
+    asked << v;
+  }
+  // Each part is the value's own query with its place: the server compares the value
+  // with the field exactly as it does in that query.
+  const QString own = sql_.join(u'\n');
+  const QRegularExpression parameter(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(parameter_)));
+  for (qsizetype at = 0; at < asked.size(); at += kPerQuery) {
+    const qsizetype end = std::min(at + kPerQuery, asked.size());
+    QStringList parts;
+    SourceParams params;
+    for (qsizetype i = at; i < end; ++i) {
+      const QString name = QStringLiteral("V%1").arg(i - at);
+      parts << QStringLiteral("SELECT %1 AS Chiave, q.* FROM (%2) q").arg(i - at).arg(QString(own).replace(parameter, u':' + name));
+      params.emplace_back(name, asked[i]);
+    }
+    std::vector<SourceRow> found;
+    try {
+      SourceQuery q(db_, {parts.join(QStringLiteral("\nUNION ALL\n"))}, params);
+      found = readRows(q, fields_ + QStringList{QStringLiteral("Chiave")});
+    } catch (const RunError&) {
+      continue;  // these values are asked on their own
+    }
+    // Every value asked has its rows now, none too.
+    for (qsizetype i = at; i < end; ++i) known_[distinct[i]];
+    for (SourceRow& row : found) {
+      const auto place = wholeOf(row.value(QStringLiteral("Chiave")));
+      if (place && *place >= 0 && at + *place < end) known_[distinct[at + *place]].push_back(std::move(row));
+    }
+  }
+}
+
+const std::vector<SourceRow>& RowsByKey::rows(const QVariant& value) {
+  const bool null = !value.isValid() || value.isNull();
+  if (null && nullKnown_) return nullRows_;
+  const QString key = null ? QString() : textOf(value);
+  if (!null) {
+    if (const auto known = known_.find(key); known != known_.end()) return known->second;
+  }
+  const SourceParams params{{parameter_, value}};
+  if (query_) {
+    query_->rerun(params);
+  } else {
+    query_ = std::make_unique<SourceQuery>(db_, sql_, params);
+  }
+  std::vector<SourceRow> rows = readRows(*query_, fields_);
+  if (null) {
+    nullRows_ = std::move(rows);
+    nullKnown_ = true;
+    return nullRows_;
+  }
+  return known_[key] = std::move(rows);
+}
+
+const SourceRow& RowsByKey::first(const QVariant& value, const QString& missingMessage) {
+  const std::vector<SourceRow>& found = rows(value);
+  if (found.empty()) throw RunError(missingMessage);
+  return found.front();
 }
 
 QString twoDigitKey(const QVariant& rate) { return QString::fromStdString(formatNumber(moneyOf(rate), "00")); }

@@ -8,6 +8,7 @@
 
 #include "base/run_error.h"
 #include "sources/db/source_access.h"
+#include "sources/db/sqlserver_sources.h"
 #include "tests/dbsources/db_test_support.h"
 
 namespace creavelt {
@@ -196,6 +197,65 @@ TEST(SourceQuery, ReadingAheadGivesWhatReadingRowByRowGives) {
   db.close();
   db = QSqlDatabase();
   QSqlDatabase::removeDatabase(QStringLiteral("read-ahead-test"));
+}
+
+// The rows of a per-document query by value, read beforehand for all values at once, are
+// for every value those its own query gives: also for a value the database matches only
+// as equal (here text differing in case, under NOCASE), one without rows and a null.
+TEST(RowsByKey, EveryValueGetsTheRowsOfItsOwnQuery) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows-by-key-test"));
+  db.setDatabaseName(QStringLiteral(":memory:"));
+  ASSERT_TRUE(db.open());
+  {
+    QSqlQuery make(db);
+    for (const char* sql : {"create table Teste (Codice text collate nocase)",
+                            "insert into Teste values ('AB'), ('ab'), ('cd'), ('zz'), (null), ('AB')",
+                            "create table Righe (Codice text collate nocase, Riga integer, Nome text)",
+                            "insert into Righe values ('ab', 2, 'seconda'), ('AB', 1, 'prima'), ('Cd', 1, 'terza'), "
+                            "('xy', 1, 'altra')"}) {
+      ASSERT_TRUE(make.exec(QString::fromLatin1(sql))) << sql;
+    }
+  }
+  // Without ORDER BY, as a value's query must be to be read with others: the rows in the
+  // order they were written.
+  const QStringList perValue{QStringLiteral("select Riga, Nome from Righe where Codice = :Codice")};
+  const QStringList fields{QStringLiteral("Riga"), QStringLiteral("Nome")};
+  const auto names = [](const std::vector<SourceRow>& rows) {
+    QStringList out;
+    for (const SourceRow& r : rows) out << textOf(r.value(QStringLiteral("Riga"))) + u' ' + textOf(r.value(QStringLiteral("Nome")));
+    return out;
+  };
+  {
+    RowsByKey bulk(db, perValue, QStringLiteral("Codice"), fields);
+    bulk.prefill({QStringLiteral("select h.Codice as Chiave, r.Riga, r.Nome"),
+                  QStringLiteral("from (select distinct Codice from Teste) h, Righe r where r.Codice = h.Codice"),
+                  QStringLiteral("order by h.Codice, r.rowid")});
+    RowsByKey byValues(db, perValue, QStringLiteral("Codice"), fields);
+    byValues.prefillValues({QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("AB"), QStringLiteral("zz"), QVariant()});
+    SourceQuery teste(db, {QStringLiteral("select Codice from Teste")});
+    int values = 0;
+    while (teste.next()) {
+      const QVariant value = teste.value(QStringLiteral("Codice"));
+      SCOPED_TRACE(value.toString().toStdString());
+      ++values;
+      SourceQuery own(db, perValue, {{QStringLiteral("Codice"), value}});
+      const QStringList expected = names(readRows(own, fields));
+      EXPECT_EQ(names(bulk.rows(value)), expected);
+      EXPECT_EQ(names(byValues.rows(value)), expected);
+    }
+    EXPECT_EQ(values, 6);
+    EXPECT_EQ(names(bulk.rows(QStringLiteral("ab"))), QStringList({"2 seconda", "1 prima"}));
+    EXPECT_EQ(names(bulk.rows(QStringLiteral("cd"))), QStringList({"1 terza"}));
+    try {
+      bulk.first(QStringLiteral("zz"), QStringLiteral("Cliente zz non trovato."));
+      ADD_FAILURE() << "a value without rows has no first row";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Cliente zz non trovato."));
+    }
+  }
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("rows-by-key-test"));
 }
 
 }  // namespace
