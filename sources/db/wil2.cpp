@@ -38,13 +38,8 @@ bool isCreditNote(const SourceRow& head) { return wholeOf(head.value(QStringLite
 
 // The priced lines: each adds to its VAT group (tax at the line's rate) and is one revenue
 // entry on the account of its description code.
-void addLines(SalesRun& run, const QSqlDatabase& db, const SourceRow& head, const QString& ref, JournalDocument& doc) {
-  SourceQuery q(db, {QStringLiteral("SELECT     CodDescriz, CodIVA, Prezzo * Qta AS Imponibile"),
-                     QStringLiteral("FROM         DettFatture"),
-                     QStringLiteral("WHERE (CodFattura = :CodFattura) AND (Prezzo <> 0)")},
-                {{QStringLiteral("CodFattura"), head.value(QStringLiteral("CodFattura"))}});
-  const std::vector<SourceRow> lines =
-      readRows(q, {QStringLiteral("CodDescriz"), QStringLiteral("CodIVA"), QStringLiteral("Imponibile")});
+void addLines(SalesRun& run, RowsByKey& linesByDocument, const SourceRow& head, const QString& ref, JournalDocument& doc) {
+  const std::vector<SourceRow>& lines = linesByDocument.rows(head.value(QStringLiteral("CodFattura")));
   if (lines.empty()) stopWithoutLines(ref, QStringLiteral("DettFatture"), QStringLiteral("righe con il suo CodFattura e un prezzo diverso da zero"));
   run.staging().clear();
   for (const SourceRow& line : lines) {
@@ -63,17 +58,9 @@ void addLines(SalesRun& run, const QSqlDatabase& db, const SourceRow& head, cons
   doc.vatGroups = run.staging().groups();
 }
 
-CustomerData readCustomer(const QSqlDatabase& db, const SourceRow& head, const QString& ref) {
-  SourceQuery q(db,
-                {QStringLiteral("SELECT a.Denominazione, a.Cognome, a.Nome, a.CodFisc, a.Indirizzo, a.PIva, a.CodFisc, "
-                                "c.Provin, c.CodCap"),
-                 QStringLiteral("FROM AnaDatiFisc a, Comuni c"),
-                 QStringLiteral("WHERE  a.CodComune=c.Cod AND a.CodCliFisc=:CodCliFisc")},
-                {{QStringLiteral("CodCliFisc"), head.value(QStringLiteral("CodCliFisc"))}});
-  const SourceRow cli = firstRow(
-      q,
-      {QStringLiteral("Denominazione"), QStringLiteral("Cognome"), QStringLiteral("Nome"), QStringLiteral("CodFisc"),
-       QStringLiteral("Indirizzo"), QStringLiteral("PIva"), QStringLiteral("Provin"), QStringLiteral("CodCap")},
+CustomerData readCustomer(RowsByKey& customers, const SourceRow& head, const QString& ref) {
+  const SourceRow& cli = customers.first(
+      head.value(QStringLiteral("CodCliFisc")),
       QStringLiteral("%1: cliente %2 non trovato nella tabella AnaDatiFisc (o il suo comune in Comuni).")
           .arg(ref, textOf(head.value(QStringLiteral("CodCliFisc")))));
   CustomerData c;
@@ -108,6 +95,31 @@ void Wil2(RunContext& ctx) {
   run.openJournal({HeaderVariant::Plain});
   run.problems().declare(kNoAccount);
 
+  // Each document's priced lines and its customer, by its CodFattura and CodCliFisc: those
+  // of all the period's documents read at once, a few hundred documents to a query.
+  RowsByKey linesByDocument(db,
+                            {QStringLiteral("SELECT     CodDescriz, CodIVA, Prezzo * Qta AS Imponibile"),
+                             QStringLiteral("FROM         DettFatture"),
+                             QStringLiteral("WHERE (CodFattura = :CodFattura) AND (Prezzo <> 0)")},
+                            QStringLiteral("CodFattura"),
+                            {QStringLiteral("CodDescriz"), QStringLiteral("CodIVA"), QStringLiteral("Imponibile")});
+  RowsByKey customers(db,
+                      {QStringLiteral("SELECT a.Denominazione, a.Cognome, a.Nome, a.CodFisc, a.Indirizzo, a.PIva, "
+                                      "c.Provin, c.CodCap"),
+                       QStringLiteral("FROM AnaDatiFisc a, Comuni c"),
+                       QStringLiteral("WHERE  a.CodComune=c.Cod AND a.CodCliFisc=:CodCliFisc")},
+                      QStringLiteral("CodCliFisc"),
+                      {QStringLiteral("Denominazione"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
+                       QStringLiteral("CodFisc"), QStringLiteral("Indirizzo"), QStringLiteral("PIva"),
+                       QStringLiteral("Provin"), QStringLiteral("CodCap")});
+  QVariantList documentCodes, customerCodes;
+  for (const SourceRow& head : heads) {
+    documentCodes << head.value(QStringLiteral("CodFattura"));
+    customerCodes << head.value(QStringLiteral("CodCliFisc"));
+  }
+  linesByDocument.prefillValues(documentCodes);
+  customers.prefillValues(customerCodes);
+
   for (const SourceRow& head : heads) {
     JournalDocument doc;
     doc.number = textOf(head.value(QStringLiteral("Numero"))).trimmed();
@@ -117,11 +129,11 @@ void Wil2(RunContext& ctx) {
     ctx.setStatus(sel.criterion == Criterion::Number ? QStringLiteral("Elaborazione numero ") + doc.number
                                                      : QStringLiteral("Elaborazione data ") + formatDate(doc.date));
     doc.isCreditNote = isCreditNote(head);
-    addLines(run, db, head, ref, doc);
+    addLines(run, linesByDocument, head, ref, doc);
     run.addToRiepilogo(doc.vatGroups, SalesRun::documentSign(doc.isCreditNote));
     setTotals(doc, head);
     doc.activity = run.invoiceActivity();
-    doc.customer = readCustomer(db, head, ref);
+    doc.customer = readCustomer(customers, head, ref);
     run.write(doc, CounterRecordRule::Always);
     ctx.stepGauge();
   }

@@ -246,6 +246,18 @@ TEST(RowsByKey, EveryValueGetsTheRowsOfItsOwnQuery) {
     EXPECT_EQ(values, 6);
     EXPECT_EQ(names(bulk.rows(QStringLiteral("ab"))), QStringList({"2 seconda", "1 prima"}));
     EXPECT_EQ(names(bulk.rows(QStringLiteral("cd"))), QStringList({"1 terza"}));
+    // Read beforehand, the values are not asked again: with the table gone they still have
+    // their rows, and only a value not read beforehand reaches the database.
+    RowsByKey once(db, perValue, QStringLiteral("Codice"), fields);
+    once.prefillValues({QStringLiteral("AB"), QStringLiteral("cd"), QStringLiteral("AB"), QStringLiteral("zz")});
+    {
+      QSqlQuery rename(db);
+      ASSERT_TRUE(rename.exec(QStringLiteral("alter table Righe rename to Altre")));
+    }
+    EXPECT_EQ(names(once.rows(QStringLiteral("AB"))), QStringList({"2 seconda", "1 prima"}));
+    EXPECT_EQ(names(once.rows(QStringLiteral("cd"))), QStringList({"1 terza"}));
+    EXPECT_TRUE(once.rows(QStringLiteral("zz")).empty());
+    EXPECT_THROW(once.rows(QStringLiteral("xy")), RunError);
     try {
       bulk.first(QStringLiteral("zz"), QStringLiteral("Cliente zz non trovato."));
       ADD_FAILURE() << "a value without rows has no first row";
