@@ -68,7 +68,7 @@ void Norvane(RunContext& ctx) {
                             {QStringLiteral("SELECT     TipoDoc,CodDoc,Descrizione,NumRiga,ImpE,Iva,CodArt"),
                              QStringLiteral("FROM         T_MovDettFatt"), QStringLiteral("WHERE (CodDoc = :CodDoc)"),
                              QStringLiteral("ORDER BY TipoDoc,CodDoc,NumRiga")},
-                            QStringLiteral("CodDoc"),
+                            {QStringLiteral("CodDoc")},
                             {QStringLiteral("Descrizione"), QStringLiteral("ImpE"), QStringLiteral("Iva")});
   if (!heads.empty()) linesByDocument.prefill({QStringLiteral("SELECT     h.CodDoc AS Chiave,l.Descrizione,l.ImpE,l.Iva"),
                            QStringLiteral("FROM         (SELECT DISTINCT CodDoc FROM T_MovTestFatt ") +
@@ -78,11 +78,11 @@ void Norvane(RunContext& ctx) {
   RowsByKey customers(customersDb,
                       {QStringLiteral("SELECT     Tipo,Codice,Cognome,Nome,ResInd,ResCap,ResCitta,Cf,PIva,ResPr"),
                        QStringLiteral("FROM         T_Clienti"), QStringLiteral("WHERE Codice=:Codice")},
-                      QStringLiteral("Codice"),
+                      {QStringLiteral("Codice")},
                       {QStringLiteral("Cognome"), QStringLiteral("Nome"), QStringLiteral("ResInd"), QStringLiteral("ResCap"),
                        QStringLiteral("ResCitta"), QStringLiteral("Cf"), QStringLiteral("PIva"), QStringLiteral("ResPr")});
-  QVariantList customerCodes;
-  for (const SourceRow& head : heads) customerCodes.push_back(head.value(QStringLiteral("CodCli")));
+  std::vector<QVariantList> customerCodes;
+  for (const SourceRow& head : heads) customerCodes.push_back({head.value(QStringLiteral("CodCli"))});
   customers.prefillValues(customerCodes);
 
   for (const SourceRow& head : heads) {
@@ -102,7 +102,7 @@ void Norvane(RunContext& ctx) {
     const bool invoice = textOf(head.value(QStringLiteral("TipoDoc"))).trimmed() == u"FT";
     const int sign = invoice ? 1 : -1;
 
-    const std::vector<SourceRow>& lines = linesByDocument.rows(head.value(QStringLiteral("CodDoc")));
+    const std::vector<SourceRow>& lines = linesByDocument.rows({head.value(QStringLiteral("CodDoc"))});
     if (lines.empty()) stopWithoutLines(ref, QStringLiteral("T_MovDettFatt"), QStringLiteral("righe con il suo CodDoc"));
 
     JournalDocument doc;
@@ -134,7 +134,7 @@ void Norvane(RunContext& ctx) {
     doc.documentTotal = moneyOf(head.value(QStringLiteral("TotFattE")));
     doc.activity = activity;
 
-    const SourceRow& cli = customers.first(head.value(QStringLiteral("CodCli")),
+    const SourceRow& cli = customers.first({head.value(QStringLiteral("CodCli"))},
                                            QStringLiteral("%1: cliente %2 non trovato nella tabella T_Clienti.")
                                                .arg(ref, textOf(head.value(QStringLiteral("CodCli")))));
     CustomerData& c = doc.customer;

@@ -33,7 +33,7 @@ void rxMSDE(RunContext& ctx) {
   RowsByKey patients(db,
                      {QStringLiteral("SELECT Nominativo,CodiceFiscale,Indirizzo,Localita,Provincia,IdPaziente"),
                       QStringLiteral("FROM Paziente "), QStringLiteral("WHERE IdPaziente=:IdPaziente")},
-                     QStringLiteral("IdPaziente"),
+                     {QStringLiteral("IdPaziente")},
                      {QStringLiteral("Nominativo"), QStringLiteral("CodiceFiscale"), QStringLiteral("Indirizzo"),
                       QStringLiteral("Localita"), QStringLiteral("Provincia")});
   if (!invoices.empty()) {
@@ -69,7 +69,7 @@ void rxMSDE(RunContext& ctx) {
     doc.taxableTotal = total;
     doc.documentTotal = total;
 
-    const SourceRow& p = patients.first(inv.value(QStringLiteral("IdPaziente")),
+    const SourceRow& p = patients.first({inv.value(QStringLiteral("IdPaziente"))},
                                         QStringLiteral("%1: paziente %2 non trovato nella tabella Paziente.")
                                             .arg(ref, textOf(inv.value(QStringLiteral("IdPaziente")))));
     CustomerData& c = doc.customer;

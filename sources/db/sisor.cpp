@@ -35,6 +35,22 @@ void Sisor(RunContext& ctx) {
   FattcogeRun out(run);
   const QString activity = out.activityNumber();
 
+  // A document's lines by its number and date: those of the period's documents read a few
+  // hundred documents to a query.
+  RowsByKey linesByDocument(db,
+                            {QStringLiteral("SELECT * "), QStringLiteral("FROM si_dtft"),
+                             QStringLiteral("WHERE numfatu=:Num AND datafat=:Dat")},
+                            {QStringLiteral("Num"), QStringLiteral("Dat")},
+                            {QStringLiteral("E_Impotota"), QStringLiteral("E_Iva_NoiV"), QStringLiteral("PerceIva")});
+  std::vector<QVariantList> documentKeys;
+  for (const SourceRow& d : docs) {
+    const QVariant numValue = d.value(QStringLiteral("NumFatu"));
+    const auto num = wholeOf(numValue);
+    if (sel.criterion == Criterion::Number && (!num || *num < from || *num > to)) continue;
+    documentKeys.push_back({numValue, d.value(QStringLiteral("DataFat"))});
+  }
+  linesByDocument.prefillValues(documentKeys);
+
   for (const SourceRow& d : docs) {
     const QVariant numValue = d.value(QStringLiteral("NumFatu"));
     const QString numText = textOf(numValue).trimmed();
@@ -49,11 +65,7 @@ void Sisor(RunContext& ctx) {
     ctx.setStatus(sel.criterion == Criterion::Number ? QStringLiteral("Elaborazione numero ") + numText
                                                      : QStringLiteral("Elaborazione data ") + formatDate(date));
 
-    SourceQuery linesQuery(db, {QStringLiteral("SELECT * "), QStringLiteral("FROM si_dtft"),
-                                QStringLiteral("WHERE numfatu=:Num AND datafat=:Dat")},
-                           {{QStringLiteral("Num"), numValue}, {QStringLiteral("Dat"), dateValue}});
-    const std::vector<SourceRow> lines =
-        readRows(linesQuery, {QStringLiteral("E_Impotota"), QStringLiteral("E_Iva_NoiV"), QStringLiteral("PerceIva")});
+    const std::vector<SourceRow>& lines = linesByDocument.rows({numValue, dateValue});
     if (lines.empty()) stopWithoutLines(ref, QStringLiteral("si_dtft"), QStringLiteral("righe con il numero e la data del documento"));
     run.staging().clear();
     for (const SourceRow& line : lines) {

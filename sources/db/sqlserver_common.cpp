@@ -117,10 +117,24 @@ SourceRow firstRow(SourceQuery& q, const QStringList& fields, const QString& mis
   return row;
 }
 
-RowsByKey::RowsByKey(const QSqlDatabase& db, QStringList sql, QString parameter, QStringList fields)
-    : db_(db), sql_(std::move(sql)), parameter_(std::move(parameter)), fields_(std::move(fields)) {}
+RowsByKey::RowsByKey(const QSqlDatabase& db, QStringList sql, QStringList parameters, QStringList fields)
+    : db_(db), sql_(std::move(sql)), parameters_(std::move(parameters)), fields_(std::move(fields)) {}
 
 RowsByKey::~RowsByKey() = default;
+
+// The values as one text: each value's text, a null marked apart from an empty text.
+QString RowsByKey::keyOf(const QVariantList& values) {
+  QString key;
+  for (const QVariant& v : values) {
+    if (!v.isValid() || v.isNull()) {
+      key += u'\x1';
+    } else {
+      key += textOf(v);
+    }
+    key += u'\x1f';
+  }
+  return key;
+}
 
 void RowsByKey::prefill(const QStringList& sql, const SourceParams& params) {
   std::vector<SourceRow> found;
@@ -133,76 +147,75 @@ void RowsByKey::prefill(const QStringList& sql, const SourceParams& params) {
   for (SourceRow& row : found) {
     const QVariant key = row.value(QStringLiteral("Chiave"));
     if (key.isNull()) continue;  // matches no value
-    known_[textOf(key)].push_back(std::move(row));
+    known_[keyOf({key})].push_back(std::move(row));
   }
 }
 
-void RowsByKey::prefillValues(const QVariantList& values) {
-  constexpr qsizetype kPerQuery = 200;  // well under a server's limit of parameters
-  QStringList distinct;  // as text, each once
-  QVariantList asked;
+void RowsByKey::prefillValues(const std::vector<QVariantList>& values) {
+  // Parts to a query: within the limits servers set on parameters and on tables in one
+  // statement (Firebird counts two for each part, and takes 255).
+  constexpr qsizetype kPerQuery = 100;
+  QStringList keys;  // each set of values once
+  std::vector<QVariantList> asked;
   QSet<QString> seen;
-  for (const QVariant& v : values) {
-    if (!v.isValid() || v.isNull()) continue;
-    const QString text = textOf(v);
-    if (known_.count(text) != 0 || seen.contains(text)) continue;
-    seen.insert(text);
-    distinct << text;
-    asked << v;
+  for (const QVariantList& v : values) {
+    if (std::any_of(v.begin(), v.end(), [](const QVariant& x) { return !x.isValid() || x.isNull(); })) continue;
+    const QString key = keyOf(v);
+    if (known_.count(key) != 0 || seen.contains(key)) continue;
+    seen.insert(key);
+    keys << key;
+    asked.push_back(v);
   }
-  // Each part is the value's own query with its place: the server compares the value
-  // with the field exactly as it does in that query.
+  // Each part is a set's own query with its place: the server compares the values with
+  // the fields exactly as it does in that query.
   const QString own = sql_.join(u'\n');
-  const QRegularExpression parameter(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(parameter_)));
-  for (qsizetype at = 0; at < asked.size(); at += kPerQuery) {
-    const qsizetype end = std::min(at + kPerQuery, asked.size());
+  std::vector<QRegularExpression> named;
+  for (const QString& p : parameters_) named.emplace_back(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(p)));
+  const auto total = static_cast<qsizetype>(asked.size());
+  for (qsizetype at = 0; at < total; at += kPerQuery) {
+    const qsizetype end = std::min(at + kPerQuery, total);
     QStringList parts;
     SourceParams params;
     for (qsizetype i = at; i < end; ++i) {
-      const QString name = QStringLiteral("V%1").arg(i - at);
-      parts << QStringLiteral("SELECT %1 AS Chiave, q.* FROM (%2) q").arg(i - at).arg(QString(own).replace(parameter, u':' + name));
-      params.emplace_back(name, asked[i]);
+      QString part = own;
+      for (std::size_t k = 0; k < named.size(); ++k) {
+        const QString name = QStringLiteral("V%1_%2").arg(i - at).arg(k);
+        part.replace(named[k], u':' + name);
+        params.emplace_back(name, asked[static_cast<std::size_t>(i)][static_cast<qsizetype>(k)]);
+      }
+      parts << QStringLiteral("SELECT %1 AS Chiave, q.* FROM (%2) q").arg(i - at).arg(part);
     }
     std::vector<SourceRow> found;
     try {
       SourceQuery q(db_, {parts.join(QStringLiteral("\nUNION ALL\n"))}, params);
       found = readRows(q, fields_ + QStringList{QStringLiteral("Chiave")});
     } catch (const RunError&) {
-      continue;  // these values are asked on their own
+      continue;  // these sets are asked on their own
     }
-    // Every value asked has its rows now, none too.
-    for (qsizetype i = at; i < end; ++i) known_[distinct[i]];
+    // Every set asked has its rows now, none too.
+    for (qsizetype i = at; i < end; ++i) known_[keys[i]];
     for (SourceRow& row : found) {
       const auto place = wholeOf(row.value(QStringLiteral("Chiave")));
-      if (place && *place >= 0 && at + *place < end) known_[distinct[at + *place]].push_back(std::move(row));
+      if (place && *place >= 0 && at + *place < end) known_[keys[at + *place]].push_back(std::move(row));
     }
   }
 }
 
-const std::vector<SourceRow>& RowsByKey::rows(const QVariant& value) {
-  const bool null = !value.isValid() || value.isNull();
-  if (null && nullKnown_) return nullRows_;
-  const QString key = null ? QString() : textOf(value);
-  if (!null) {
-    if (const auto known = known_.find(key); known != known_.end()) return known->second;
-  }
-  const SourceParams params{{parameter_, value}};
+const std::vector<SourceRow>& RowsByKey::rows(const QVariantList& values) {
+  const QString key = keyOf(values);
+  if (const auto known = known_.find(key); known != known_.end()) return known->second;
+  SourceParams params;
+  for (qsizetype k = 0; k < parameters_.size(); ++k) params.emplace_back(parameters_[k], values.value(k));
   if (query_) {
     query_->rerun(params);
   } else {
     query_ = std::make_unique<SourceQuery>(db_, sql_, params);
   }
-  std::vector<SourceRow> rows = readRows(*query_, fields_);
-  if (null) {
-    nullRows_ = std::move(rows);
-    nullKnown_ = true;
-    return nullRows_;
-  }
-  return known_[key] = std::move(rows);
+  return known_[key] = readRows(*query_, fields_);
 }
 
-const SourceRow& RowsByKey::first(const QVariant& value, const QString& missingMessage) {
-  const std::vector<SourceRow>& found = rows(value);
+const SourceRow& RowsByKey::first(const QVariantList& values, const QString& missingMessage) {
+  const std::vector<SourceRow>& found = rows(values);
   if (found.empty()) throw RunError(missingMessage);
   return found.front();
 }

@@ -52,39 +52,39 @@ std::vector<SourceRow> readRows(SourceQuery& q, const QStringList& fields);
 // The first row of a per-document query, or RunError naming what is missing.
 SourceRow firstRow(SourceQuery& q, const QStringList& fields, const QString& missingMessage);
 
-// The rows a per-document query gives (a document's lines, its customer) by the value it
-// is asked with, each value asked once (a customer of many documents is read once). Over a
-// server every query is a round trip, so the rows of all the run's values can be read
-// beforehand in a few queries: the same fields in the same order, each row with the value
-// it was found for, as the server matched it. A value such a reading did not give (a
-// document without lines; a value the server matched only as equal, as text differing in
-// case; a reading the server refused) is then asked on its own: every document gets the
-// rows its own query gives.
+// The rows a per-document query gives (a document's lines, its customer) by the values it
+// is asked with, each set of values asked once (a customer of many documents is read
+// once). Over a server every query is a round trip, so the rows of all the run's documents
+// can be read beforehand in a few queries, each row with the values it was found for as
+// the server matched them. Values such a reading did not give (a document without lines;
+// a value the server matched only as equal, as text differing in case; a reading the
+// server refused) are then asked on their own: every document gets the rows its own
+// query gives.
 class RowsByKey {
  public:
-  // `sql` selects `fields` where a field equals the parameter `parameter`.
-  RowsByKey(const QSqlDatabase& db, QStringList sql, QString parameter, QStringList fields);
+  // `sql` selects `fields` where fields equal the parameters `parameters`.
+  RowsByKey(const QSqlDatabase& db, QStringList sql, QStringList parameters, QStringList fields);
   ~RowsByKey();
-  // Rows of many values in one query, the value in a column "Chiave" (a query that joins
-  // the documents' table).
+  // With one parameter: rows of many values in one query, the value in a column "Chiave"
+  // (a query that joins the documents' table).
   void prefill(const QStringList& sql, const SourceParams& params = {});
-  // Rows of the given values, a few hundred at a time: the value's own query for each,
-  // joined into one (for a table in another catalog, which a query cannot join; and only
-  // for a value's query without ORDER BY, which a joined part cannot keep).
-  void prefillValues(const QVariantList& values);
-  const std::vector<SourceRow>& rows(const QVariant& value);
-  // The first row for the value, or RunError with `missingMessage`.
-  const SourceRow& first(const QVariant& value, const QString& missingMessage);
+  // Rows of the given sets of values (one value each for one parameter), a few hundred at
+  // a time: each set's own query, joined into one (for a table in another catalog, which
+  // a query cannot join; and only for a query without ORDER BY, which a joined part
+  // cannot keep).
+  void prefillValues(const std::vector<QVariantList>& values);
+  const std::vector<SourceRow>& rows(const QVariantList& values);
+  // The first row for the values, or RunError with `missingMessage`.
+  const SourceRow& first(const QVariantList& values, const QString& missingMessage);
 
  private:
+  static QString keyOf(const QVariantList& values);
   QSqlDatabase db_;
   QStringList sql_;
-  QString parameter_;
+  QStringList parameters_;
   QStringList fields_;
-  std::unique_ptr<SourceQuery> query_;  // prepared once, run again for each value
+  std::unique_ptr<SourceQuery> query_;  // prepared once, run again for each set of values
   std::unordered_map<QString, std::vector<SourceRow>> known_;  // its rows stay where they are
-  std::vector<SourceRow> nullRows_;  // a null value is no text: kept apart
-  bool nullKnown_ = false;
 };
 
 // A rate or key formatted with at least two digits ("00"): 4 gives "04".

@@ -39,7 +39,7 @@ bool isCreditNote(const SourceRow& head) { return wholeOf(head.value(QStringLite
 // The priced lines: each adds to its VAT group (tax at the line's rate) and is one revenue
 // entry on the account of its description code.
 void addLines(SalesRun& run, RowsByKey& linesByDocument, const SourceRow& head, const QString& ref, JournalDocument& doc) {
-  const std::vector<SourceRow>& lines = linesByDocument.rows(head.value(QStringLiteral("CodFattura")));
+  const std::vector<SourceRow>& lines = linesByDocument.rows({head.value(QStringLiteral("CodFattura"))});
   if (lines.empty()) stopWithoutLines(ref, QStringLiteral("DettFatture"), QStringLiteral("righe con il suo CodFattura e un prezzo diverso da zero"));
   run.staging().clear();
   for (const SourceRow& line : lines) {
@@ -60,7 +60,7 @@ void addLines(SalesRun& run, RowsByKey& linesByDocument, const SourceRow& head, 
 
 CustomerData readCustomer(RowsByKey& customers, const SourceRow& head, const QString& ref) {
   const SourceRow& cli = customers.first(
-      head.value(QStringLiteral("CodCliFisc")),
+      {head.value(QStringLiteral("CodCliFisc"))},
       QStringLiteral("%1: cliente %2 non trovato nella tabella AnaDatiFisc (o il suo comune in Comuni).")
           .arg(ref, textOf(head.value(QStringLiteral("CodCliFisc")))));
   CustomerData c;
@@ -101,21 +101,21 @@ void Wil2(RunContext& ctx) {
                             {QStringLiteral("SELECT     CodDescriz, CodIVA, Prezzo * Qta AS Imponibile"),
                              QStringLiteral("FROM         DettFatture"),
                              QStringLiteral("WHERE (CodFattura = :CodFattura) AND (Prezzo <> 0)")},
-                            QStringLiteral("CodFattura"),
+                            {QStringLiteral("CodFattura")},
                             {QStringLiteral("CodDescriz"), QStringLiteral("CodIVA"), QStringLiteral("Imponibile")});
   RowsByKey customers(db,
                       {QStringLiteral("SELECT a.Denominazione, a.Cognome, a.Nome, a.CodFisc, a.Indirizzo, a.PIva, "
                                       "c.Provin, c.CodCap"),
                        QStringLiteral("FROM AnaDatiFisc a, Comuni c"),
                        QStringLiteral("WHERE  a.CodComune=c.Cod AND a.CodCliFisc=:CodCliFisc")},
-                      QStringLiteral("CodCliFisc"),
+                      {QStringLiteral("CodCliFisc")},
                       {QStringLiteral("Denominazione"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
                        QStringLiteral("CodFisc"), QStringLiteral("Indirizzo"), QStringLiteral("PIva"),
                        QStringLiteral("Provin"), QStringLiteral("CodCap")});
-  QVariantList documentCodes, customerCodes;
+  std::vector<QVariantList> documentCodes, customerCodes;
   for (const SourceRow& head : heads) {
-    documentCodes << head.value(QStringLiteral("CodFattura"));
-    customerCodes << head.value(QStringLiteral("CodCliFisc"));
+    documentCodes.push_back({head.value(QStringLiteral("CodFattura"))});
+    customerCodes.push_back({head.value(QStringLiteral("CodCliFisc"))});
   }
   linesByDocument.prefillValues(documentCodes);
   customers.prefillValues(customerCodes);

@@ -226,12 +226,12 @@ TEST(RowsByKey, EveryValueGetsTheRowsOfItsOwnQuery) {
     return out;
   };
   {
-    RowsByKey bulk(db, perValue, QStringLiteral("Codice"), fields);
+    RowsByKey bulk(db, perValue, {QStringLiteral("Codice")}, fields);
     bulk.prefill({QStringLiteral("select h.Codice as Chiave, r.Riga, r.Nome"),
                   QStringLiteral("from (select distinct Codice from Teste) h, Righe r where r.Codice = h.Codice"),
                   QStringLiteral("order by h.Codice, r.rowid")});
-    RowsByKey byValues(db, perValue, QStringLiteral("Codice"), fields);
-    byValues.prefillValues({QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("AB"), QStringLiteral("zz"), QVariant()});
+    RowsByKey byValues(db, perValue, {QStringLiteral("Codice")}, fields);
+    byValues.prefillValues({{QStringLiteral("ab")}, {QStringLiteral("cd")}, {QStringLiteral("AB")}, {QStringLiteral("zz")}, {QVariant()}});
     SourceQuery teste(db, {QStringLiteral("select Codice from Teste")});
     int values = 0;
     while (teste.next()) {
@@ -240,26 +240,26 @@ TEST(RowsByKey, EveryValueGetsTheRowsOfItsOwnQuery) {
       ++values;
       SourceQuery own(db, perValue, {{QStringLiteral("Codice"), value}});
       const QStringList expected = names(readRows(own, fields));
-      EXPECT_EQ(names(bulk.rows(value)), expected);
-      EXPECT_EQ(names(byValues.rows(value)), expected);
+      EXPECT_EQ(names(bulk.rows({value})), expected);
+      EXPECT_EQ(names(byValues.rows({value})), expected);
     }
     EXPECT_EQ(values, 6);
-    EXPECT_EQ(names(bulk.rows(QStringLiteral("ab"))), QStringList({"2 seconda", "1 prima"}));
-    EXPECT_EQ(names(bulk.rows(QStringLiteral("cd"))), QStringList({"1 terza"}));
+    EXPECT_EQ(names(bulk.rows({QStringLiteral("ab")})), QStringList({"2 seconda", "1 prima"}));
+    EXPECT_EQ(names(bulk.rows({QStringLiteral("cd")})), QStringList({"1 terza"}));
     // Read beforehand, the values are not asked again: with the table gone they still have
     // their rows, and only a value not read beforehand reaches the database.
-    RowsByKey once(db, perValue, QStringLiteral("Codice"), fields);
-    once.prefillValues({QStringLiteral("AB"), QStringLiteral("cd"), QStringLiteral("AB"), QStringLiteral("zz")});
+    RowsByKey once(db, perValue, {QStringLiteral("Codice")}, fields);
+    once.prefillValues({{QStringLiteral("AB")}, {QStringLiteral("cd")}, {QStringLiteral("AB")}, {QStringLiteral("zz")}});
     {
       QSqlQuery rename(db);
       ASSERT_TRUE(rename.exec(QStringLiteral("alter table Righe rename to Altre")));
     }
-    EXPECT_EQ(names(once.rows(QStringLiteral("AB"))), QStringList({"2 seconda", "1 prima"}));
-    EXPECT_EQ(names(once.rows(QStringLiteral("cd"))), QStringList({"1 terza"}));
-    EXPECT_TRUE(once.rows(QStringLiteral("zz")).empty());
-    EXPECT_THROW(once.rows(QStringLiteral("xy")), RunError);
+    EXPECT_EQ(names(once.rows({QStringLiteral("AB")})), QStringList({"2 seconda", "1 prima"}));
+    EXPECT_EQ(names(once.rows({QStringLiteral("cd")})), QStringList({"1 terza"}));
+    EXPECT_TRUE(once.rows({QStringLiteral("zz")}).empty());
+    EXPECT_THROW(once.rows({QStringLiteral("xy")}), RunError);
     try {
-      bulk.first(QStringLiteral("zz"), QStringLiteral("Cliente zz non trovato."));
+      bulk.first({QStringLiteral("zz")}, QStringLiteral("Cliente zz non trovato."));
       ADD_FAILURE() << "a value without rows has no first row";
     } catch (const RunError& e) {
       EXPECT_EQ(e.message(), QStringLiteral("Cliente zz non trovato."));
