@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <sqlite3.h>
@@ -114,11 +115,9 @@ class SourceQuery::ReadAhead {
       for (int c : columns_) current_.values.push_back(sqliteColumn(stmt_, c));
       current_.rows = 1;
     }
-    {
-      const std::lock_guard lock(busyMutex);
-      busyConnections.push_back(db_);
-    }
     thread_ = std::thread([this] { produce(); });
+    const std::lock_guard lock(busyMutex);
+    busyConnections.push_back(db_);
   }
   ~ReadAhead() {
     {
@@ -253,7 +252,11 @@ void SourceQuery::readAhead() {
     columns.push_back(column);
   }
   const bool onRow = sqlite3_data_count(stmt_) > 0;
-  ahead_ = std::make_unique<ReadAhead>(lite_, stmt_, std::move(columns), sql_, onRow);
+  try {
+    ahead_ = std::make_unique<ReadAhead>(lite_, stmt_, std::move(columns), sql_, onRow);
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the rows are read here, as without this
+  }
   if (onRow) aheadRow_ = ahead_->next();  // still on the same row
 }
 
