@@ -92,6 +92,13 @@ QVariant sqliteColumn(sqlite3_stmt* stmt, int index) {
   }
 }
 
+// SQLite's last error on the connection, as the run reports it.
+[[noreturn]] void failOn(sqlite3* db, const char* what, const QString& sql) {
+  throw RunError(QStringLiteral("Errore della base dati: %1: %2")
+                     .arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db))),
+                 sql);
+}
+
 // The connections a query is reading ahead on: no other query may use them meanwhile.
 std::mutex busyMutex;
 std::vector<sqlite3*> busyConnections;
@@ -176,11 +183,7 @@ class SourceQuery::ReadAhead {
         while (batch.rows < kRows) {
           const int rc = sqlite3_step(stmt_);
           if (rc == SQLITE_DONE) break;
-          if (rc != SQLITE_ROW) {
-            throw RunError(QStringLiteral("Errore della base dati: Unable to fetch row: %1")
-                               .arg(QString::fromUtf8(sqlite3_errmsg(db_))),
-                           sql_);
-          }
+          if (rc != SQLITE_ROW) failOn(db_, "Unable to fetch row", sql_);
           for (int c : columns_) batch.values.push_back(sqliteColumn(stmt_, c));
           ++batch.rows;
         }
@@ -260,11 +263,7 @@ void SourceQuery::readAhead() {
   if (onRow) aheadRow_ = ahead_->next();  // still on the same row
 }
 
-void SourceQuery::fail(const char* what) {
-  throw RunError(QStringLiteral("Errore della base dati: %1: %2")
-                     .arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(lite_))),
-                 sql_);
-}
+void SourceQuery::fail(const char* what) { failOn(lite_, what, sql_); }
 
 void SourceQuery::rerun(const SourceParams& params) {
   if (ahead_) throw std::logic_error("a query reading ahead cannot run again");

@@ -1,6 +1,7 @@
 #include "sources/db/sqlserver_sources.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -107,16 +108,6 @@ std::vector<SourceRow> readRows(SourceQuery& q, const QStringList& fields) {
   return rows;
 }
 
-SourceRow firstRow(SourceQuery& q, const QStringList& fields, const QString& missingMessage) {
-  if (!q.next()) throw RunError(missingMessage);
-  SourceRow row;
-  for (const QString& f : fields) row.values.insert(f.toLower(), q.value(f));
-  // The rest of the result is not needed; reading it frees the connection for the next query.
-  while (q.next()) {
-  }
-  return row;
-}
-
 RowsByKey::RowsByKey(const QSqlDatabase& db, QStringList sql, QStringList parameters, QStringList fields)
     : db_(db), sql_(std::move(sql)), parameters_(std::move(parameters)), fields_(std::move(fields)) {}
 
@@ -136,15 +127,19 @@ QString RowsByKey::keyOf(const QVariantList& values) {
   return key;
 }
 
-void RowsByKey::prefill(const QStringList& sql, const SourceParams& params) {
-  std::vector<SourceRow> found;
+std::optional<std::vector<SourceRow>> RowsByKey::readBeforehand(const QStringList& sql, const SourceParams& params) {
   try {
     SourceQuery q(db_, sql, params);
-    found = readRows(q, fields_ + QStringList{QStringLiteral("Chiave")});
+    return readRows(q, fields_ + QStringList{QStringLiteral("Chiave")});
   } catch (const RunError&) {
-    return;  // each value is asked on its own, as without this reading
+    return std::nullopt;  // the values are asked on their own, as without this reading
   }
-  for (SourceRow& row : found) {
+}
+
+void RowsByKey::prefill(const QStringList& sql, const SourceParams& params) {
+  std::optional<std::vector<SourceRow>> found = readBeforehand(sql, params);
+  if (!found) return;
+  for (SourceRow& row : *found) {
     const QVariant key = row.value(QStringLiteral("Chiave"));
     if (key.isNull()) continue;  // matches no value
     known_[keyOf({key})].push_back(std::move(row));
@@ -185,16 +180,11 @@ void RowsByKey::prefillValues(const std::vector<QVariantList>& values) {
       }
       parts << QStringLiteral("SELECT %1 AS Chiave, q.* FROM (%2) q").arg(i - at).arg(part);
     }
-    std::vector<SourceRow> found;
-    try {
-      SourceQuery q(db_, {parts.join(QStringLiteral("\nUNION ALL\n"))}, params);
-      found = readRows(q, fields_ + QStringList{QStringLiteral("Chiave")});
-    } catch (const RunError&) {
-      continue;  // these sets are asked on their own
-    }
+    std::optional<std::vector<SourceRow>> found = readBeforehand({parts.join(QStringLiteral("\nUNION ALL\n"))}, params);
+    if (!found) continue;
     // Every set asked has its rows now, none too.
     for (qsizetype i = at; i < end; ++i) known_[keys[i]];
-    for (SourceRow& row : found) {
+    for (SourceRow& row : *found) {
       const auto place = wholeOf(row.value(QStringLiteral("Chiave")));
       if (place && *place >= 0 && at + *place < end) known_[keys[at + *place]].push_back(std::move(row));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -49,8 +50,6 @@ class SourceRow {
 
 // Reads every row of `q` with the named fields (a field the source lacks stops the run).
 std::vector<SourceRow> readRows(SourceQuery& q, const QStringList& fields);
-// The first row of a per-document query, or RunError naming what is missing.
-SourceRow firstRow(SourceQuery& q, const QStringList& fields, const QString& missingMessage);
 
 // The rows a per-document query gives (a document's lines, its customer) by the values it
 // is asked with, each set of values asked once (a customer of many documents is read
@@ -79,6 +78,8 @@ class RowsByKey {
 
  private:
   static QString keyOf(const QVariantList& values);
+  // The rows of a reading beforehand, with its "Chiave"; none when the server refused it.
+  std::optional<std::vector<SourceRow>> readBeforehand(const QStringList& sql, const SourceParams& params);
   QSqlDatabase db_;
   QStringList sql_;
   QStringList parameters_;

@@ -14,6 +14,21 @@
 namespace creavelt {
 namespace {
 
+// A SQLite connection of the test's own, closed and removed when the test ends (after the
+// queries made on it, which are declared after it).
+struct Connection {
+  Connection(const QString& name, const QString& file) : db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name)) {
+    db.setDatabaseName(file);
+  }
+  ~Connection() {
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+  }
+  QSqlDatabase db;
+};
+
 TEST(SourceQuery, SqliteValuesAreThoseOfTheQtDriver) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("origine.sqlite"));
@@ -25,8 +40,8 @@ TEST(SourceQuery, SqliteValuesAreThoseOfTheQtDriver) {
                            QByteArray("\x01\x02", 2), QStringLiteral("1234.5600")},
                           {8, -0.01, QString(), QStringLiteral("06/03/2025"), QStringLiteral(""), QByteArray(),
                            QStringLiteral(" 12.00 ")}});
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("source-query-test"));
-  db.setDatabaseName(file);
+  Connection connection(QStringLiteral("source-query-test"), file);
+  QSqlDatabase& db = connection.db;
   ASSERT_TRUE(db.open());
   {
     const QStringList sql{QStringLiteral("select * from vendite where NumFat >= :Da and DataFat <> :Mai"),
@@ -74,9 +89,6 @@ TEST(SourceQuery, SqliteValuesAreThoseOfTheQtDriver) {
     }
     EXPECT_THROW(SourceQuery(db, {QStringLiteral("select Manca from vendite")}), RunError);
   }
-  db.close();
-  db = QSqlDatabase();
-  QSqlDatabase::removeDatabase(QStringLiteral("source-query-test"));
 }
 
 // A field added up row by row reads as the database's own sum() of it: whole numbers
@@ -92,8 +104,8 @@ TEST(SourceQuery, AFieldAddedUpRowByRowReadsAsSqlSum) {
                           {4, 5}, {4, 0.25}, {4, QStringLiteral("1.5")},          // mixed, text
                           {5, QVariant()}, {5, QVariant()},                       // nulls only
                           {6, 1e15}, {6, -1e15}, {6, 0.07}});
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("field-sum-test"));
-  db.setDatabaseName(file);
+  Connection connection(QStringLiteral("field-sum-test"), file);
+  QSqlDatabase& db = connection.db;
   ASSERT_TRUE(db.open());
   {
     SourceQuery sums(db, {QStringLiteral("select Gruppo, sum(Importo) as Importo from righe group by Gruppo order by Gruppo")});
@@ -114,17 +126,14 @@ TEST(SourceQuery, AFieldAddedUpRowByRowReadsAsSqlSum) {
     EXPECT_EQ(groups, 6);
     EXPECT_FALSE(more);
   }
-  db.close();
-  db = QSqlDatabase();
-  QSqlDatabase::removeDatabase(QStringLiteral("field-sum-test"));
 }
 
 // A query that reads ahead gives the rows, their readings and the database's error at the
 // row it came, as the same query read row by row; it can be left in the middle; meanwhile its
 // connection serves no other query.
 TEST(SourceQuery, ReadingAheadGivesWhatReadingRowByRowGives) {
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-ahead-test"));
-  db.setDatabaseName(QStringLiteral(":memory:"));
+  Connection connection(QStringLiteral("read-ahead-test"), QStringLiteral(":memory:"));
+  QSqlDatabase& db = connection.db;
   ASSERT_TRUE(db.open());
   {
     QSqlQuery make(db);
@@ -194,17 +203,14 @@ TEST(SourceQuery, ReadingAheadGivesWhatReadingRowByRowGives) {
     ASSERT_TRUE(after.next());
     EXPECT_EQ(after.whole(QStringLiteral("n")), 1000);
   }
-  db.close();
-  db = QSqlDatabase();
-  QSqlDatabase::removeDatabase(QStringLiteral("read-ahead-test"));
 }
 
 // The rows of a per-document query by value, read beforehand for all values at once, are
 // for every value those its own query gives: also for a value the database matches only
 // as equal (here text differing in case, under NOCASE), one without rows and a null.
 TEST(RowsByKey, EveryValueGetsTheRowsOfItsOwnQuery) {
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows-by-key-test"));
-  db.setDatabaseName(QStringLiteral(":memory:"));
+  Connection connection(QStringLiteral("rows-by-key-test"), QStringLiteral(":memory:"));
+  QSqlDatabase& db = connection.db;
   ASSERT_TRUE(db.open());
   {
     QSqlQuery make(db);
@@ -265,9 +271,6 @@ TEST(RowsByKey, EveryValueGetsTheRowsOfItsOwnQuery) {
       EXPECT_EQ(e.message(), QStringLiteral("Cliente zz non trovato."));
     }
   }
-  db.close();
-  db = QSqlDatabase();
-  QSqlDatabase::removeDatabase(QStringLiteral("rows-by-key-test"));
 }
 
 }  // namespace
